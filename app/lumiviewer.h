@@ -1,0 +1,213 @@
+#pragma once
+
+#include "browsingmode.h"
+
+#include <QDir>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QModelIndex>
+#include <QString>
+
+class CoverFlowBrowser;
+class ImageOGLViewer;
+class MeshOGLViewer;
+class VolumeOGLViewer;
+class RawMRIDataOGLViewer;
+class LxTreePropertyBrowser;
+class LxProperty;
+class LxBrowserItem;
+class QAction;
+class QCheckBox;
+class QDockWidget;
+class QDoubleSpinBox;
+class QFileSystemModel;
+class QListWidget;
+class QListWidgetItem;
+class QSpinBox;
+class QSplitter;
+class QStackedWidget;
+class QTimer;
+class QToolBar;
+class QTreeView;
+
+// The main window and hub of the viewer: the cover-flow strip above a stack
+// of the four views, the folder and favourites docks, the property panel and
+// the map panel. It owns the document core it found among the static
+// plug-ins and deletes it when it closes (the window deletes itself on
+// close).
+//
+// The class is large; its work is split by concern over several files:
+// lumiviewer.cpp (construction), lumiviewer_browsing.cpp (modes and
+// folders), lumiviewer_store.cpp (store files), lumiviewer_properties.cpp,
+// lumiviewer_maps.cpp, lumiviewer_thumbnails.cpp, lumiviewer_handoff.cpp and
+// lumiviewer_keys.cpp.
+class LumiViewer : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    LumiViewer();
+    ~LumiViewer() override;
+
+    // Shown when no document core is linked in; the process then ends with
+    // exit code 1. Tests replace it so that no modal box blocks them.
+    using CoreMissingHandler = void (*)(QWidget *parent, const QString &title,
+                                        const QString &text);
+    static void setCoreMissingHandler(CoreMissingHandler handler);
+
+    BrowsingMode currentBrowsingMode() const;
+
+    // Store files.
+    void loadFavoriteFolders();
+    void fillFavoriteFoldersList();
+    void saveFavoriteFolders();
+    void loadVisitedFolders();
+    void saveVisitedFolders();
+    void saveFolderThumbnails(const QString &path);
+    void loadFolderThumbnails(const QString &path);
+    void thumbnailFileForCurrentFolder();
+
+    // Property panel and map panel.
+    void setPropertyFontSize(float pointSize);
+    void fillVolumeMapLists();
+    void fillMeshMapLists();
+
+    // Thumbnails made from the views.
+    void setCoverThumbnailFromViewer(int coverIndex, bool force);
+    void addThumbnailFromMeshViewer(int coverIndex);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public slots:
+    void updateImageFileProperties(int index, QString path, int width, int height, int flags);
+    void updateImageDimsProperties(int width, int height);
+    void updateLXFileProperties(int index, QString path);
+    void updateCrossCoords();
+    void updateHeaderOfLoadedVMR();
+    void updateHeaderOfLoadedSRF();
+    void updateRawMRIFileProperties(int index, QString path);
+    void updateHeaderOfLoadedDICOM();
+    void autoSelectFirstFavFolder();
+    void slotChangeThreshold();
+    void slotChangeClusterSize();
+    void slotEnableClusterSize();
+    void slotShowPosNegMapValues();
+    void slotToggleFullScreen();
+
+private slots:
+    void clickedFolder(const QModelIndex &index);
+    void doubleClickedFolder(const QModelIndex &index);
+    void clickedFavoriteFolder(QListWidgetItem *item);
+    void toggleShowBitmaps();
+    void toggleShowRawMRIData();
+    void toggleShowLXFiles();
+    void loadFileIntoLXST();
+    void newMeshOrVolumeForInspection(int index, QString path);
+    void cycleThroughImagesToGetThumbnails();
+
+public:
+    // Fields are public: the strip and the views read and write them
+    // directly, and tests inspect them.
+    QObject *coreObject = nullptr;
+    QString applicationFolder;
+    QString defaultFavoriteFolder;
+    QString storeFolder;
+
+    CoverFlowBrowser *coverFlowBrowser = nullptr;
+    QStackedWidget *viewerStack = nullptr;
+    ImageOGLViewer *imageViewer = nullptr;
+    MeshOGLViewer *meshViewer = nullptr;
+    VolumeOGLViewer *volumeViewer = nullptr;
+    RawMRIDataOGLViewer *rawMRIViewer = nullptr;
+    QSplitter *mainSplitter = nullptr;
+
+    QDockWidget *favoritesDock = nullptr;
+    QDockWidget *directoryTreeDock = nullptr;
+    QDockWidget *propertiesDock = nullptr;
+    QDockWidget *mapsDock = nullptr;
+    QListWidget *favoritesList = nullptr;
+    QTreeView *directoryTree = nullptr;
+    QFileSystemModel *fileSystemModel = nullptr;
+    QListWidget *mapsList = nullptr;
+    QListWidget *subMapsList = nullptr;
+
+    QString currentFolder;
+    QDir currentDir;
+
+    QToolBar *viewModeToolBar = nullptr;
+    QAction *imagesAction = nullptr;
+    QAction *mriDataAction = nullptr;
+    QAction *lxDataAction = nullptr;
+    QAction *loadInLXAction = nullptr;
+    QAction *fullScreenAction = nullptr;
+
+    bool showBitmaps = false;
+    bool showRawMRIData = false;
+    bool showLXFiles = true;
+
+    LxTreePropertyBrowser *picturePropertyBrowser = nullptr;
+    LxTreePropertyBrowser *lxPropertyBrowser = nullptr;
+    LxTreePropertyBrowser *dicomPropertyBrowser = nullptr;
+
+    // Rows of the picture browser.
+    LxProperty *imageNameProperty = nullptr;
+    LxProperty *imageFolderProperty = nullptr;
+    LxProperty *imageSizeProperty = nullptr;
+    LxProperty *imageWidthProperty = nullptr;
+    LxProperty *imageHeightProperty = nullptr;
+    // Rows of the suite-file browser.
+    LxProperty *lxNameProperty = nullptr;
+    LxProperty *lxFolderProperty = nullptr;
+    LxProperty *lxSizeProperty = nullptr;
+    LxProperty *vmrDimsProperty = nullptr;
+    LxProperty *vmrXProperty = nullptr;
+    LxProperty *vmrYProperty = nullptr;
+    LxProperty *vmrZProperty = nullptr;
+    LxProperty *srfTypeProperty = nullptr;
+    LxProperty *srfVerticesProperty = nullptr;
+    LxProperty *srfMeanNeighborsProperty = nullptr;
+    LxProperty *srfTrianglesProperty = nullptr;
+    LxProperty *srfEdgesProperty = nullptr;
+    LxProperty *srfMeanEdgeLengthProperty = nullptr;
+    // Rows of the DICOM browser; dicomHeaderProperties in row order.
+    LxProperty *dicomNameProperty = nullptr;
+    LxProperty *dicomFolderProperty = nullptr;
+    LxProperty *dicomSizeProperty = nullptr;
+    QList<LxProperty *> dicomHeaderProperties;
+    LxBrowserItem *vmrGroupItem = nullptr;
+    LxBrowserItem *srfGroupItem = nullptr;
+
+    QStringList favoriteFolders;
+    QList<int> favoriteFolderModes;
+    // Index 0, 1, 2 for BrowsingMode 1, 2, 3: folder path -> thumbnail file.
+    QMap<QString, QString> visitedFolders[3];
+
+    bool thumbnailFileMissing = true;
+    QTimer *thumbnailTimer = nullptr;
+
+    QDoubleSpinBox *thresholdSpinBox = nullptr;
+    QCheckBox *clusterSizeCheckBox = nullptr;
+    QSpinBox *clusterSizeSpinBox = nullptr;
+    QCheckBox *showPositiveCheckBox = nullptr;
+    QCheckBox *showNegativeCheckBox = nullptr;
+
+    int inputDeviceMode = MouseInput;
+    bool fullScreen = false;
+
+private:
+    void findCore();
+    void createActions();
+    void createToolBar();
+    void createDocks();
+    void createPropertyBrowsers();
+    void createMapPanel();
+
+    // Browsing.
+    void setImagesMode();
+    void setRawMRIDataMode();
+    void setLXFilesMode();
+    void applyBrowsingMode(BrowsingMode mode);
+    void fillCoverFlowWithFolderFiles();
+    void loadThumbnailsOfVisitedFolder();
+};

@@ -1,0 +1,5 @@
+#include "imageoglviewer.h"
+
+ImageOGLViewer::ImageOGLViewer(QWidget *parent) : OGLViewerBase(parent) {}
+
+void ImageOGLViewer::newImageForInspection(int, QString) {}
