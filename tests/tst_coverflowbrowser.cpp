@@ -73,7 +73,9 @@ private slots:
     void multiTouchRules();
     void pinchResizesSplitter();
     void swipeUpCollapsesStrip();
+    void panSetsCursor();
     void renderedFrame();
+    void fullScreenShowsIconInsteadOfCounter();
 
 private:
     void fill(int count, int current);
@@ -697,6 +699,20 @@ void TestCoverFlowBrowser::swipeUpCollapsesStrip()
     strip->multiTouch = 0;
 }
 
+// A two-finger pan shows the move cursor while it lasts.
+void TestCoverFlowBrowser::panSetsCursor()
+{
+    m_strip->panTriggered(Qt::GestureStarted);
+    QCOMPARE(m_strip->cursor().shape(), Qt::ArrowCursor);
+    m_strip->multiTouch = 1;
+    m_strip->panTriggered(Qt::GestureStarted);
+    QCOMPARE(m_strip->cursor().shape(), Qt::SizeAllCursor);
+    m_strip->panTriggered(Qt::GestureUpdated);
+    QCOMPARE(m_strip->cursor().shape(), Qt::SizeAllCursor);
+    m_strip->panTriggered(Qt::GestureFinished);
+    QCOMPARE(m_strip->cursor().shape(), Qt::ArrowCursor);
+}
+
 // A frame at rest: black background, the current cover upright in the
 // middle with its label, the neighbours beside it, a faded reflection below
 // and the counter at the top right.
@@ -744,6 +760,34 @@ void TestCoverFlowBrowser::renderedFrame()
         for (int x = 640; x < 700 && !white; ++x)
             white = grey(x, y) > 200;
     QVERIFY(white);
+}
+
+// In full screen the top right corner holds the full-screen icon and no
+// counter.
+void TestCoverFlowBrowser::fullScreenShowsIconInsteadOfCounter()
+{
+    fill(3, 1);
+    m_strip->instructionVisible = false;
+    m_window->fullScreen = true;
+    const QImage frame = m_strip->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    QImage expected(33, 33, QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&expected);
+        painter.drawImage(QPoint(0, 1), QImage(":/resources/Fullscreen3_32.png"));
+    }
+    int differing = 0;
+    for (int y = 0; y < 33; ++y)
+        for (int x = 0; x < 33; ++x) {
+            const QRgb a = frame.pixel(700 - 33 + x, y);
+            const QRgb b = expected.pixel(x, y);
+            if (qAbs(qRed(a) - qRed(b)) > 8 || qAbs(qGreen(a) - qGreen(b)) > 8) ++differing;
+        }
+    QCOMPARE(differing, 0);
+    // Nothing white left of the icon, where the counter's text would start.
+    for (int y = 0; y < 25; ++y)
+        for (int x = 620; x < 667; ++x)
+            QVERIFY(qGray(frame.pixel(x, y)) < 100);
 }
 
 LX_GUI_TEST_MAIN(TestCoverFlowBrowser)
