@@ -1,19 +1,46 @@
+// The strip's construction, cover store, emitting and steps.
+
 #include "coverflowbrowser.h"
 
+#include "coverflowmotion.h"
+#include "coverflowpictures.h"
 #include "lumiviewer.h"
 #include "pathhelpers.h"
 
-#include <QLinearGradient>
-#include <QPainter>
+#include <QResizeEvent>
+#include <QSurfaceFormat>
+#include <QTimeLine>
 #include <QTimer>
 
 CoverFlowBrowser::CoverFlowBrowser(LumiViewer *mainWindow)
     : QOpenGLWidget(mainWindow), mainWindow(mainWindow)
 {
+    // Multisampled unless the program asked for none (tests read frames back
+    // exactly, so they turn it off through the default format).
+    QSurfaceFormat surface = QSurfaceFormat::defaultFormat();
+    if (surface.samples() < 0) surface.setSamples(4);
+    setFormat(surface);
+
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(50);
+
     repaintTimer = new QTimer(this);
     connect(repaintTimer, &QTimer::timeout, this, qOverload<>(&QWidget::repaint));
+    monotonic.start();
+    clock = [this] { return monotonic.elapsed(); };
+    dragClock = clock();
+
+    flickTimeLine = new QTimeLine(700, this);
+    flickTimeLine->setFrameRange(0, 100);
+    flickTimeLine->setUpdateInterval(50);
+    flickTimeLine->setEasingCurve(QEasingCurve::OutCurve);
+    connect(flickTimeLine, &QTimeLine::frameChanged, this,
+            &CoverFlowBrowser::animateCoverTranslation);
+
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    grabGesture(Qt::PinchGesture);
+
+    fullScreenIcon = QImage(QStringLiteral(":/resources/Fullscreen3_32.png"));
 }
 
 CoverFlowBrowser::~CoverFlowBrowser() = default;
@@ -37,29 +64,11 @@ void CoverFlowBrowser::clearCoverStore()
 
 bool CoverFlowBrowser::addEmptyCover(QString path)
 {
-    QImage img(256, 256, QImage::Format_ARGB32_Premultiplied);
-    img.fill(QColor(32, 32, 32));
-    {
-        QPainter p(&img);
-        QLinearGradient g(0, 0, 0, 256);
-        g.setColorAt(0, QColor(0, 0, 0, 255));
-        g.setColorAt(1, QColor(0, 0, 0, 0));
-        p.fillRect(img.rect(), g);
-        QFont f = QFont();
-        f.setFamily(QStringLiteral("Verdana"));
-        f.setWeight(QFont::Bold);
-        f.setPointSize(38);
-        p.setFont(f);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setPen(QColor(230, 230, 100));
-        const QString label = lowerCaseSuffix(path).toUpper();
-        const QRect box = p.fontMetrics().boundingRect(label);
-        p.drawText(128 - box.width() / 2, static_cast<int>(box.height() * 0.5 + 128), label);
-        p.setPen(QPen(QColor(128, 128, 128), 0));
-        for (int k = 0; k < 4; ++k)
-            p.drawRect(QRect(QPoint(k, k), QPoint(255 - k, 255 - k)));
-    }
-    coverImages.append(img);
+    const QString label = lowerCaseSuffix(path).toUpper();
+    auto placeholder = placeholderPictures.constFind(label);
+    if (placeholder == placeholderPictures.constEnd())
+        placeholder = placeholderPictures.insert(label, CoverFlowPictures::placeholder(label));
+    coverImages.append(*placeholder);
     coverFilePaths.append(path);
     thumbnailState.append(0);
     if (mainWindow && mainWindow->showBitmaps) {
@@ -72,17 +81,26 @@ bool CoverFlowBrowser::addEmptyCover(QString path)
 
 void CoverFlowBrowser::setCurrentCoverIndex(int index)
 {
-    if (index == currentCoverIndex || index < 0 || index >= coverImages.size())
-        return;
+    if (index == currentCoverIndex || index < 0 || index >= coverImages.size()) return;
     currentCoverIndex = index;
     emitCurrentItemChanged();
 }
 
-void CoverFlowBrowser::setPosDiffBetweenCovers(int) {}
+void CoverFlowBrowser::setPosDiffBetweenCovers(int value)
+{
+    // The layout divides by it.
+    posDiffBetweenCovers = qMax(1, value);
+}
 
-void CoverFlowBrowser::setSizeDiffBetweenSelAndUnSelected(int) {}
+void CoverFlowBrowser::setSizeDiffBetweenSelAndUnSelected(int value)
+{
+    sizeDiffBetweenSelAndUnSelected = value;
+}
 
-void CoverFlowBrowser::setShowFileNameForSelectedItemState(bool) {}
+void CoverFlowBrowser::setShowFileNameForSelectedItemState(bool on)
+{
+    showFileNameForSelectedItem = on;
+}
 
 void CoverFlowBrowser::hideInstruction()
 {
@@ -92,31 +110,25 @@ void CoverFlowBrowser::hideInstruction()
 
 void CoverFlowBrowser::emitCurrentItemChanged()
 {
+    if (!mainWindow || !hasCurrentCover()) return;
     const int i = currentCoverIndex;
-    if (i < 0 || i >= coverFilePaths.size() || !mainWindow)
-        return;
     const QString path = coverFilePaths.at(i);
+    // Each flag on its own: exactly one is set outside a mode switch.
     if (mainWindow->showBitmaps)
         emit currentItemChanged(i, path, imageWidths.value(i, -1), imageHeights.value(i, -1),
                                 imageFlags.value(i, 0));
-    if (mainWindow->showLXFiles)
-        emit currentLXItemChanged(i, path);
-    if (mainWindow->showRawMRIData)
-        emit currentRawMRIItemChanged(i, path);
+    if (mainWindow->showLXFiles) emit currentLXItemChanged(i, path);
+    if (mainWindow->showRawMRIData) emit currentRawMRIItemChanged(i, path);
 }
 
 void CoverFlowBrowser::emitCurrentItemChangedForInspection()
 {
+    if (!mainWindow || !hasCurrentCover()) return;
     const int i = currentCoverIndex;
-    if (i < 0 || i >= coverFilePaths.size() || !mainWindow)
-        return;
     const QString path = coverFilePaths.at(i);
-    if (mainWindow->showBitmaps)
-        emit imageForInspectionChanged(i, path);
-    if (mainWindow->showLXFiles)
-        emit LXFileForInspectionChanged(i, path);
-    if (mainWindow->showRawMRIData)
-        emit rawMRIFileForInspectionChanged(i, path);
+    if (mainWindow->showBitmaps) emit imageForInspectionChanged(i, path);
+    if (mainWindow->showLXFiles) emit LXFileForInspectionChanged(i, path);
+    if (mainWindow->showRawMRIData) emit rawMRIFileForInspectionChanged(i, path);
 }
 
 void CoverFlowBrowser::setAnimating(bool on)
@@ -130,11 +142,9 @@ void CoverFlowBrowser::setAnimating(bool on)
 
 void CoverFlowBrowser::stepToNextCover()
 {
-    if (coverImages.isEmpty())
-        return;
+    if (coverImages.isEmpty()) return;
     currentCoverIndex = currentCoverIndex + 1 >= coverImages.size() ? 0 : currentCoverIndex + 1;
-    if (!animating)
-        repaint();
+    if (!animating) repaint();
     animationPosition = 100;
     animationIncreasing = false;
     setAnimating(true);
@@ -142,29 +152,36 @@ void CoverFlowBrowser::stepToNextCover()
 
 void CoverFlowBrowser::stepToPreviousCover()
 {
-    if (coverImages.isEmpty())
-        return;
+    if (coverImages.isEmpty()) return;
     currentCoverIndex = currentCoverIndex - 1 < 0 ? coverImages.size() - 1 : currentCoverIndex - 1;
-    if (!animating)
-        repaint();
+    if (!animating) repaint();
     animationPosition = 0;
     animationIncreasing = true;
     setAnimating(true);
 }
 
-void CoverFlowBrowser::paintGL()
+void CoverFlowBrowser::resizeEvent(QResizeEvent *event)
 {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    if (currentCoverIndex < 0 || currentCoverIndex >= coverImages.size())
-        return;
-    const QImage &img = coverImages.at(currentCoverIndex);
-    const int s = qMin(height() - 20, 256);
-    p.drawImage(QRect(width() / 2 - s / 2, 10, s, s), img);
-    if (animating) {
-        animationPosition = 50;
-        setAnimating(false);
-        QMetaObject::invokeMethod(this, &CoverFlowBrowser::emitCurrentItemChangedForInspection,
-                                  Qt::QueuedConnection);
-    }
+    QOpenGLWidget::resizeEvent(event);
+    makeInstructionImage(event->size().width(), event->size().height());
+    dragStep = CoverFlowMotion::dragStepForHeight(event->size().height());
+}
+
+CoverFlowGeometry CoverFlowBrowser::geometryForSize(int width, int height) const
+{
+    CoverFlowGeometry geometry;
+    geometry.width = width;
+    geometry.height = height;
+    geometry.posDiffBetweenCovers = posDiffBetweenCovers;
+    geometry.sizeDiffBetweenSelAndUnSelected = sizeDiffBetweenSelAndUnSelected;
+    geometry.sideCoverAngle = sideCoverAngle;
+    geometry.verticalOffset = verticalOffset;
+    geometry.usePerspective = usePerspective;
+    geometry.perspectiveDepth = perspectiveDepth;
+    return geometry;
+}
+
+bool CoverFlowBrowser::mainWindowFullScreen() const
+{
+    return mainWindow && mainWindow->fullScreen;
 }

@@ -1,18 +1,45 @@
 #pragma once
 
+#include "coverflowgeometry.h"
+
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QOpenGLWidget>
+#include <QPinchGesture>
+#include <QPoint>
 #include <QStringList>
+#include <QSwipeGesture>
 #include <QVector>
 
+#include <functional>
+
 class LumiViewer;
+class QGestureEvent;
+class QPainter;
+class QPanGesture;
+class QTimeLine;
 class QTimer;
 
 // The strip of covers above the views: one 256 x 256 picture per file of the
-// folder on show, the current cover in the middle. Keeps the cover store and
-// tells the main window which file is current and which is to be shown.
+// folder on show, the current cover large in the middle, its neighbours
+// smaller and turned to the sides, each with a faded mirror image below.
+//
+// It keeps the cover store (pictures, paths, per-cover thumbnail state),
+// knows the current cover, animates a change of it, and tells the main
+// window which file is current (current...Changed) and which is to be shown
+// in a view (...ForInspectionChanged), each in the signal of the browsing
+// mode the main window's flags name. The folder scan fills the store; the
+// thumbnail store replaces placeholder pictures.
+//
+// The main window may be null (tests, benchmarks): the strip then emits
+// nothing, shows no full-screen state and leaves the splitter alone.
+//
+// The class is split by concern: coverflowbrowser.cpp (store, emitting,
+// steps), coverflowbrowser_paint.cpp (the frame and the settle animation),
+// coverflowbrowser_input.cpp (mouse, keys, touch, gestures, flick, overlay).
+// Layout and motion arithmetic live in CoverFlowGeometry and CoverFlowMotion.
 class CoverFlowBrowser : public QOpenGLWidget
 {
     Q_OBJECT
@@ -23,10 +50,44 @@ public:
 
     QSize sizeHint() const override;
     int coverCount() const { return coverImages.size(); }
+    bool hasCurrentCover() const
+    {
+        return currentCoverIndex >= 0 && currentCoverIndex < coverImages.size();
+    }
 
+    // Starts (25 ms) or stops the repaint timer that drives the settle
+    // animation.
     void setAnimating(bool on);
+    // Next / previous cover with wrap-around, settling from the right / left.
+    // They emit nothing; on an empty strip they do nothing.
     void stepToNextCover();
     void stepToPreviousCover();
+
+    // The views forward their browse keys here.
+    void keyPressEvent(QKeyEvent *event) override;
+
+    // Gesture handlers behind the event plumbing; they act only while the
+    // last touch counted as multi-finger (multiTouch == 1).
+    void pinchTriggered(QPinchGesture::ChangeFlags changes, qreal scaleFactor,
+                        qreal lastScaleFactor);
+    void swipeTriggered(Qt::GestureState state, QSwipeGesture::SwipeDirection horizontal,
+                        QSwipeGesture::SwipeDirection vertical);
+    void panTriggered(Qt::GestureState state);
+    // A touch event's device and number of points: records the input device
+    // (also in the main window) and the multi-finger state.
+    void touchSeen(bool touchScreen, int pointCount);
+
+    // Rebuilds instructionImage for the current input device.
+    void makeInstructionImage(int width, int height);
+
+    // The layout of the strip at the widget's present size.
+    CoverFlowGeometry geometryForSize(int width, int height) const;
+
+    // Paints one whole frame of the given size: black background, covers,
+    // file name, counter, overlay and full-screen icon, and advances the
+    // settle animation. Returns true when this frame reached rest.
+    // paintGL uses it; so does the benchmark with image painters.
+    bool paintStrip(QPainter &painter, int width, int height);
 
 signals:
     void currentItemChanged(int index, QString path, int width, int height, int flags);
@@ -47,23 +108,84 @@ public slots:
     void emitCurrentItemChanged();
     void emitCurrentItemChangedForInspection();
 
+private slots:
+    // One frame of the flick time line.
+    void animateCoverTranslation(int frame);
+
 protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void paintGL() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool gestureEvent(QGestureEvent *event);
+    void drawCover(QPainter &painter, const QImage &picture, const CoverPlacement &placement);
+    const QImage &reflectionOf(const QImage &picture);
+    int pickTarget(int x) const;
+    bool mainWindowFullScreen() const;
+    void showInstructionForAWhile();
 
 public:
+    // The store and the state are public: the main window, the thumbnail
+    // store and the views read and write them directly, and tests inspect
+    // them. coverImages, coverFilePaths and thumbnailState always have one
+    // entry per cover; imageWidths, imageHeights and imageFlags too in
+    // picture mode (else they stay empty).
     LumiViewer *mainWindow;
     QList<QImage> coverImages;
     QStringList coverFilePaths;
-    QVector<int> thumbnailState;
-    QVector<int> imageWidths;
+    QVector<int> thumbnailState; // 0 placeholder, 1 thumbnail
+    QVector<int> imageWidths;    // -1: not known
     QVector<int> imageHeights;
-    QVector<quint8> imageFlags;
+    QVector<quint8> imageFlags; // Exif orientation, stored by the picture view
+    // Reflection of each picture by QImage::cacheKey(); emptied only by
+    // clearCoverStore().
     QHash<qint64, QImage> reflectionCache;
+    // One placeholder picture per label, shared by all its covers, so that
+    // they share one reflection too.
+    QHash<QString, QImage> placeholderPictures;
     int currentCoverIndex = -1;
+
+    int posDiffBetweenCovers = 95;
+    int sizeDiffBetweenSelAndUnSelected = 64;
+    int sideCoverAngle = 60;
+    int verticalOffset = 30;
+    bool usePerspective = true;
+    int perspectiveDepth = 100;
+    bool showFileNameForSelectedItem = true;
     bool drawThumbnailFrame = true;
-    bool animating = false;
+
+    // Settle animation: the position runs from 0 or 100 to 50 (at rest) by
+    // animationStep per paint while animating.
     int animationPosition = 50;
+    int animationStep = 3;
+    bool animating = false;
     bool animationIncreasing = true;
-    bool instructionVisible = true;
     QTimer *repaintTimer = nullptr;
+    int currentCoverAngle = 0;
+
+    bool instructionVisible = true;
+    QImage instructionImage;
+    QImage fullScreenIcon;
+
+    // Input state.
+    QTimeLine *flickTimeLine = nullptr;
+    // Monotonic milliseconds; tests replace it to control the release timing.
+    std::function<qint64()> clock;
+    qint64 dragClock = 0; // clock() when the drag clock was last restarted
+    bool dragClockRunning = false;
+    int flickVelocity = 0;
+    int dragStep = 10;
+    QPoint lastMousePos;
+    bool doubleClicked = false;
+    bool dragged = false;
+    int multiTouch = 0;
+    int inputDeviceMode = 0; // the InputDeviceMode the overlay was built for
+
+private:
+    QElapsedTimer monotonic;
 };
