@@ -1,5 +1,103 @@
 #include "imageoglviewer.h"
 
-ImageOGLViewer::ImageOGLViewer(QWidget *parent) : OGLViewerBase(parent) {}
+#include "coverflowbrowser.h"
+#include "exiforientation.h"
+#include "lumiviewer.h"
 
-void ImageOGLViewer::newImageForInspection(int, QString) {}
+#include <QDebug>
+#include <QImageReader>
+#include <QPainter>
+#include <QTransform>
+
+const int ImageOGLViewer::kReaderAllocationLimitMiB =
+    static_cast<int>((100'000'000LL * 4 + (1 << 20) - 1) / (1 << 20));
+
+ImageOGLViewer::ImageOGLViewer(QWidget *parent) : PlanarOGLViewer(parent)
+{
+    setAutoFillBackground(false);
+    // Qt's default limit (256 MiB) refuses large camera pictures.
+    if (QImageReader::allocationLimit() < kReaderAllocationLimitMiB)
+        QImageReader::setAllocationLimit(kReaderAllocationLimitMiB);
+}
+
+ImageOGLViewer::~ImageOGLViewer() = default;
+
+QSize ImageOGLViewer::minimumSizeHint() const
+{
+    return QSize(100, 100);
+}
+
+void ImageOGLViewer::newImageForInspection(int index, QString path)
+{
+    resetPose();
+    QImage picture;
+    if (!picture.load(path)) {
+        update();
+        return;
+    }
+
+    int orientation = 1;
+    const QString lower = path.toLower();
+    if (lower.endsWith(QLatin1String("jpg")) || lower.endsWith(QLatin1String("jpeg")))
+        orientation = jpegExifOrientation(path);
+    // Turned clockwise on screen; the mirrored orientations are shown as
+    // stored.
+    int turn = 0;
+    if (orientation == 3)
+        turn = 180;
+    else if (orientation == 6)
+        turn = 90;
+    else if (orientation == 8)
+        turn = 270;
+    if (turn != 0) picture = picture.transformed(QTransform().rotate(turn), Qt::FastTransformation);
+    setPicture(picture);
+
+    if (browser) {
+        if (index >= 0 && index < browser->imageWidths.size())
+            browser->imageWidths[index] = imageWidth;
+        if (index >= 0 && index < browser->imageHeights.size())
+            browser->imageHeights[index] = imageHeight;
+        if (index >= 0 && index < browser->imageFlags.size())
+            browser->imageFlags[index] = static_cast<quint8>(orientation);
+    }
+    if (mainWindow) {
+        mainWindow->updateImageDimsProperties(imageWidth, imageHeight);
+        mainWindow->setCoverThumbnailFromViewer(index, false);
+    }
+}
+
+double ImageOGLViewer::pinchGain() const
+{
+    const float k = width() / 500.0f;
+    return k > 1.0f ? k : 1.0;
+}
+
+void ImageOGLViewer::panStep(const PanStep &step)
+{
+    const bool moving = step.state == Qt::GestureStarted || step.state == Qt::GestureUpdated;
+    setCursor(moving ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    panBy(step.delta.x(), step.delta.y());
+    if (step.state == Qt::GestureFinished) startTimeLine(translationTimeLine);
+}
+
+void ImageOGLViewer::swipeTriggered(const SwipeStep &step)
+{
+    if (step.state == Qt::GestureFinished) {
+        qDebug() << static_cast<int>(step.horizontal);
+        qDebug() << step.angle;
+    }
+    PlanarOGLViewer::swipeTriggered(step);
+}
+
+void ImageOGLViewer::paintGL()
+{
+    uploadPictureIfNeeded();
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.save();
+    painter.beginNativePainting();
+    paintPlanarScene(QColor(0, 0, 0, 0));
+    painter.endNativePainting();
+    painter.restore();
+    drawInstruction(painter);
+}
