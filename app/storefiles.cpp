@@ -224,8 +224,10 @@ bool saveFileSafely(const QString &path, const std::function<bool(QIODevice *)> 
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    // Without a commit the temporary file is discarded.
-    return write(&file) && file.commit();
+    // QSaveFile commits a file whose buffered data failed to reach the disk
+    // (a full disk shows only when the buffer is flushed), so the flush is
+    // checked first. Without a commit the temporary file is discarded.
+    return write(&file) && file.flush() && file.error() == QFileDevice::NoError && file.commit();
 }
 
 bool isThumbnailFileName(const QString &name)
