@@ -4,9 +4,13 @@
 //  - BM_ScanFolderNames: the folder scan's listing (suffix filter, no links,
 //    sorted without regard to case, joined to the folder);
 //  - BM_ListFolderIntoCovers: a click in the folder tree: the scan, one
-//    placeholder cover per file and the first cover inspected.
-// The ratios to the bare listing are printed at the end. LX_BENCH_FILES
-// sets another folder size (the CTest smoke run uses a small one).
+//    placeholder cover per file and the first cover inspected;
+//  - BM_AddEmptyCovers: the strip's part of that click, the placeholders.
+// The ratios to the bare listing are printed at the end. Each placeholder
+// cover is a 256 x 256 picture unless the strip shares them, so the first
+// benchmark that makes covers also pays for faulting that memory in.
+// LX_BENCH_FILES sets another folder size (the CTest smoke run uses a small
+// one).
 
 #include "coverflowbrowser.h"
 #include "folderscan.h"
@@ -82,6 +86,20 @@ void BM_ListFolderIntoCovers(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ListFolderIntoCovers)->Unit(benchmark::kMillisecond);
+
+// The strip's share of the click: one placeholder cover per listed file.
+void BM_AddEmptyCovers(benchmark::State &state)
+{
+    LumiViewer window;
+    QDir dir(folder->path());
+    const QStringList paths = listFolderForMode(dir, LXFilesMode);
+    for (auto _ : state) {
+        window.coverFlowBrowser->clearCoverStore();
+        for (const QString &path : paths)
+            window.coverFlowBrowser->addEmptyCover(path);
+    }
+}
+BENCHMARK(BM_AddEmptyCovers)->Unit(benchmark::kMillisecond);
 
 // Prints as usual and keeps the time per iteration of each benchmark.
 class RatioReporter : public benchmark::ConsoleReporter
