@@ -55,6 +55,8 @@ void LumiViewer::fillFavoriteFoldersList()
             &LumiViewer::takeFavoritesFromList, Qt::UniqueConnection);
     connect(favoritesList->model(), &QAbstractItemModel::rowsRemoved, this,
             &LumiViewer::takeFavoritesFromList, Qt::UniqueConnection);
+    connect(favoritesList->model(), &QAbstractItemModel::dataChanged, this,
+            &LumiViewer::takeFavoritesFromList, Qt::UniqueConnection);
 
     fillingFavoritesList = true;
     favoritesList->clear();
