@@ -2,12 +2,15 @@
 
 #include "browsingmode.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
 #include <QModelIndex>
 #include <QString>
+
+#include <functional>
 
 class CoverFlowBrowser;
 class ImageOGLViewer;
@@ -63,10 +66,12 @@ public:
     void fillFavoriteFoldersList();
     void saveFavoriteFolders();
     void loadVisitedFolders();
-    void saveVisitedFolders();
-    void saveFolderThumbnails(const QString &path);
+    bool saveVisitedFolders();
+    bool saveFolderThumbnails(const QString &path);
     void loadFolderThumbnails(const QString &path);
     void thumbnailFileForCurrentFolder();
+    // Removes the favourite of a row of the list (Delete in the list).
+    void removeFavoriteFolder(int row);
 
     // Property panel and map panel.
     void setPropertyFontSize(float pointSize);
@@ -182,6 +187,10 @@ public:
     QList<int> favoriteFolderModes;
     // Index 0, 1, 2 for BrowsingMode 1, 2, 3: folder path -> thumbnail file.
     QMap<QString, QString> visitedFolders[3];
+    // Set when the user added, removed or reordered favourites.
+    bool favoritesChanged = false;
+    // Time stamp of new thumbnail files; the current time when empty.
+    std::function<QDateTime()> storeClock;
 
     bool thumbnailFileMissing = true;
     QTimer *thumbnailTimer = nullptr;
@@ -210,4 +219,8 @@ private:
     void applyBrowsingMode(BrowsingMode mode);
     void fillCoverFlowWithFolderFiles();
     void loadThumbnailsOfVisitedFolder();
+
+    // Store.
+    void takeFavoritesFromList();
+    bool fillingFavoritesList = false;
 };

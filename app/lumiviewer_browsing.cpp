@@ -5,6 +5,7 @@
 #include "lumiviewer.h"
 
 #include "coverflowbrowser.h"
+#include "folderscan.h"
 #include "lxpropertybrowser.h"
 #include "pathhelpers.h"
 #include "viewers/imageoglviewer.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QListWidget>
+#include <QMetaMethod>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -41,7 +43,15 @@ void LumiViewer::applyBrowsingMode(BrowsingMode mode)
     coverFlowBrowser->clearCoverStore();
     coverFlowBrowser->update();
 
-    disconnect(coverFlowBrowser, nullptr, nullptr, nullptr);
+    // Every connection of the strip's own signals goes, whatever its
+    // receiver; the toolkit's signals (destroyed() and the like) stay, since
+    // the toolkit relies on them for its own bookkeeping.
+    const QMetaObject &strip = CoverFlowBrowser::staticMetaObject;
+    for (int i = strip.methodOffset(); i < strip.methodCount(); ++i) {
+        const QMetaMethod signal = strip.method(i);
+        if (signal.methodType() == QMetaMethod::Signal)
+            disconnect(coverFlowBrowser, signal, nullptr, QMetaMethod());
+    }
 
     imagesAction->setChecked(mode == PicturesMode);
     mriDataAction->setChecked(mode == RawMRIDataMode);
@@ -88,8 +98,8 @@ void LumiViewer::applyBrowsingMode(BrowsingMode mode)
     case RawMRIDataMode:
         connect(coverFlowBrowser, &CoverFlowBrowser::currentRawMRIItemChanged, this,
                 &LumiViewer::updateRawMRIFileProperties);
-        connect(coverFlowBrowser, &CoverFlowBrowser::rawMRIFileForInspectionChanged,
-                rawMRIViewer, &RawMRIDataOGLViewer::newRawMRIFileForInspection);
+        connect(coverFlowBrowser, &CoverFlowBrowser::rawMRIFileForInspectionChanged, rawMRIViewer,
+                &RawMRIDataOGLViewer::newRawMRIFileForInspection);
         break;
     case LXFilesMode:
         connect(coverFlowBrowser, &CoverFlowBrowser::currentLXItemChanged, this,
@@ -117,27 +127,9 @@ void LumiViewer::fillCoverFlowWithFolderFiles()
 {
     updateImageFileProperties(-1, QString(), 0, 0, 1);
 
-    currentDir.setFilter(QDir::Files | QDir::NoSymLinks);
-    currentDir.setSorting(QDir::Name | QDir::IgnoreCase);
-    QStringList patterns;
-    switch (currentBrowsingMode()) {
-    case PicturesMode:
-        patterns = {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
-                    QStringLiteral("*.gif")};
-        break;
-    case RawMRIDataMode:
-        patterns = {QStringLiteral("*.dcm")};
-        break;
-    case LXFilesMode:
-        patterns = {QStringLiteral("*.srf"), QStringLiteral("*.vmr")};
-        break;
-    }
-    currentDir.setNameFilters(patterns);
-
-    const QStringList names = currentDir.entryList();
-    const QString folder = currentDir.path();
-    for (const QString &name : names)
-        coverFlowBrowser->addEmptyCover(joinPath(folder, name));
+    const QStringList paths = listFolderForMode(currentDir, currentBrowsingMode());
+    for (const QString &path : paths)
+        coverFlowBrowser->addEmptyCover(path);
 
     coverFlowBrowser->setCurrentCoverIndex(0);
     coverFlowBrowser->update();
@@ -158,8 +150,7 @@ void LumiViewer::loadThumbnailsOfVisitedFolder()
 
 void LumiViewer::toggleShowBitmaps()
 {
-    if (thumbnailTimer->isActive())
-        thumbnailTimer->stop();
+    if (thumbnailTimer->isActive()) thumbnailTimer->stop();
     WaitCursor wait;
     thumbnailFileForCurrentFolder();
     setImagesMode();
@@ -169,8 +160,7 @@ void LumiViewer::toggleShowBitmaps()
 
 void LumiViewer::toggleShowRawMRIData()
 {
-    if (thumbnailTimer->isActive())
-        thumbnailTimer->stop();
+    if (thumbnailTimer->isActive()) thumbnailTimer->stop();
     WaitCursor wait;
     thumbnailFileForCurrentFolder();
     setRawMRIDataMode();
@@ -179,8 +169,7 @@ void LumiViewer::toggleShowRawMRIData()
 
 void LumiViewer::toggleShowLXFiles()
 {
-    if (thumbnailTimer && thumbnailTimer->isActive())
-        thumbnailTimer->stop();
+    if (thumbnailTimer && thumbnailTimer->isActive()) thumbnailTimer->stop();
     WaitCursor wait;
     thumbnailFileForCurrentFolder();
     setLXFilesMode();
@@ -189,50 +178,46 @@ void LumiViewer::toggleShowLXFiles()
 
 void LumiViewer::clickedFolder(const QModelIndex &index)
 {
-    if (thumbnailTimer->isActive())
-        thumbnailTimer->stop();
+    if (thumbnailTimer->isActive()) thumbnailTimer->stop();
     WaitCursor wait;
     thumbnailFileForCurrentFolder();
     coverFlowBrowser->clearCoverStore();
 
     const QString path = fileSystemModel->filePath(index);
-    if (path.isEmpty() || !QFileInfo(path).isDir())
-        return;
+    const QFileInfo folder(path);
+    if (path.isEmpty() || !folder.isDir()) return;
     currentFolder = path;
-    currentDir = QDir(path);
+    currentDir = QDir(folder.absoluteFilePath());
     QDir::setCurrent(path);
     fillCoverFlowWithFolderFiles();
     loadThumbnailsOfVisitedFolder();
-    if (showBitmaps)
-        thumbnailTimer->start(300);
+    if (showBitmaps) thumbnailTimer->start(300);
 }
 
 void LumiViewer::doubleClickedFolder(const QModelIndex &index)
 {
     const QString path = fileSystemModel->filePath(index);
-    if (favoriteFolders.contains(path, Qt::CaseSensitive))
-        return;
+    if (favoriteFolders.contains(path, Qt::CaseSensitive)) return;
     favoriteFolders.append(path);
     favoriteFolderModes.append(currentBrowsingMode());
+    favoritesChanged = true;
     fillFavoriteFoldersList();
 }
 
 void LumiViewer::clickedFavoriteFolder(QListWidgetItem *item)
 {
     Q_UNUSED(item);
-    if (thumbnailTimer->isActive())
-        thumbnailTimer->stop();
+    if (thumbnailTimer->isActive()) thumbnailTimer->stop();
     WaitCursor wait;
     thumbnailFileForCurrentFolder();
 
     const int row = favoritesList->currentRow();
-    if (row < 0 || row >= favoriteFolders.size())
-        return;
+    if (row < 0 || row >= favoriteFolders.size()) return;
     const QString path = favoriteFolders.at(row);
-    if (path.isEmpty() || !QFileInfo(path).isDir())
-        return;
+    const QFileInfo folder(path);
+    if (path.isEmpty() || !folder.isDir()) return;
     currentFolder = path;
-    currentDir = QDir(path);
+    currentDir = QDir(folder.absoluteFilePath());
     QDir::setCurrent(path);
 
     const int mode = row < favoriteFolderModes.size() ? favoriteFolderModes.at(row) : LXFilesMode;
@@ -250,14 +235,12 @@ void LumiViewer::clickedFavoriteFolder(QListWidgetItem *item)
     directoryTree->resizeColumnToContents(0);
 
     loadThumbnailsOfVisitedFolder();
-    if (showBitmaps)
-        thumbnailTimer->start(300);
+    if (showBitmaps) thumbnailTimer->start(300);
 }
 
 void LumiViewer::autoSelectFirstFavFolder()
 {
-    if (favoritesList->count() < 1)
-        return;
+    if (favoritesList->count() < 1) return;
     favoritesList->setCurrentRow(0);
     clickedFavoriteFolder(favoritesList->item(0));
 }

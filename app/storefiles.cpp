@@ -1,0 +1,258 @@
+#include "storefiles.h"
+
+#include "pathhelpers.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QImageWriter>
+#include <QSaveFile>
+
+namespace storefiles {
+
+namespace {
+
+// QDataStream::Qt_4_6; named by number because the files fix it, whatever
+// the toolkit's own default.
+constexpr int kStreamVersion = 12;
+constexpr qint32 kFileVersion = 1;
+constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+
+void prepare(QDataStream &stream)
+{
+    stream.setVersion(kStreamVersion);
+    stream.setByteOrder(QDataStream::LittleEndian);
+}
+
+bool ok(const QDataStream &stream)
+{
+    return stream.status() == QDataStream::Ok;
+}
+
+// Appends count bytes of the stream to buffer, growing it step by step so a
+// length the file cannot hold costs no more than the bytes actually there.
+bool appendRaw(QDataStream &in, QByteArray *buffer, qint64 count)
+{
+    constexpr qint64 kStep = 1 << 20;
+    while (count > 0) {
+        const int step = int(qMin(count, kStep));
+        const qsizetype old = buffer->size();
+        buffer->resize(old + step);
+        if (in.readRawData(buffer->data() + old, step) != step) {
+            in.setStatus(QDataStream::ReadPastEnd);
+            return false;
+        }
+        count -= step;
+    }
+    return true;
+}
+
+quint32 bigEndian32(const char *p)
+{
+    const auto *u = reinterpret_cast<const uchar *>(p);
+    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | quint32(u[3]);
+}
+
+// A PNG file carries no length of its own: its end is the end of the IEND
+// chunk. Collects the file's bytes chunk by chunk.
+bool readPngBytes(QDataStream &in, QByteArray *png)
+{
+    if (!appendRaw(in, png, 8)) return false;
+    if (png->compare(QByteArray::fromRawData(kPngSignature, 8)) != 0) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    }
+    for (;;) {
+        const qsizetype head = png->size();
+        if (!appendRaw(in, png, 8)) return false;
+        const quint32 length = bigEndian32(png->constData() + head);
+        if (length > 0x7fffffffu) {
+            in.setStatus(QDataStream::ReadCorruptData);
+            return false;
+        }
+        const bool end = png->mid(head + 4, 4) == "IEND";
+        if (!appendRaw(in, png, qint64(length) + 4)) return false;
+        if (end) return true;
+    }
+}
+
+// Reads one picture. False on a stream fault; *decoded tells whether the
+// bytes made a picture (a null picture written as such counts as decoded).
+bool readPicture(QDataStream &in, QImage *picture, bool *decoded)
+{
+    qint32 marker = 0;
+    in >> marker;
+    if (!ok(in)) return false;
+    *decoded = true;
+    if (marker == 0) {
+        *picture = QImage();
+        return true;
+    }
+    QByteArray png;
+    if (!readPngBytes(in, &png)) return false;
+    *picture = QImage::fromData(png, "PNG");
+    *decoded = !picture->isNull();
+    return true;
+}
+
+bool writePicture(QDataStream &out, const QImage &picture)
+{
+    if (picture.isNull()) {
+        out << qint32(0);
+        return ok(out);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(picture)) return false;
+    out << qint32(1);
+    return out.writeRawData(png.constData(), int(png.size())) == png.size() && ok(out);
+}
+
+bool readMap(QDataStream &in, QMap<QString, QString> *map)
+{
+    quint32 n = 0;
+    in >> n;
+    for (quint32 i = 0; i < n && ok(in); ++i) {
+        QString key;
+        QString value;
+        in >> key >> value;
+        if (ok(in)) map->insert(key, value);
+    }
+    if (!ok(in)) map->clear();
+    return ok(in);
+}
+
+void writeMap(QDataStream &out, const QMap<QString, QString> &map)
+{
+    // Largest key first, as files of the older generation hold them.
+    out << quint32(map.size());
+    for (auto it = map.constEnd(); it != map.constBegin();) {
+        --it;
+        out << it.key() << it.value();
+    }
+}
+
+} // namespace
+
+bool readFavorites(QIODevice *in, QStringList *folders, QList<int> *modes)
+{
+    QDataStream stream(in);
+    prepare(stream);
+    qint32 version = 0;
+    qint32 n = 0;
+    stream >> version >> n;
+    for (qint32 i = 0; i < n && ok(stream); ++i) {
+        QString folder;
+        qint32 mode = 0;
+        stream >> folder >> mode;
+        if (ok(stream)) {
+            folders->append(folder);
+            modes->append(mode);
+        }
+    }
+    return ok(stream);
+}
+
+bool readVisitedFolders(QIODevice *in, QMap<QString, QString> maps[3])
+{
+    QDataStream stream(in);
+    prepare(stream);
+    for (int m = 0; m < 3; ++m) {
+        maps[m].clear();
+        // After a fault the position cannot be trusted: the later maps stay
+        // empty.
+        if (ok(stream)) readMap(stream, &maps[m]);
+    }
+    return ok(stream);
+}
+
+bool readThumbnails(QIODevice *in, QList<ThumbnailEntry> *entries)
+{
+    QDataStream stream(in);
+    prepare(stream);
+    qint32 version = 0;
+    qint32 n = 0;
+    stream >> version >> n;
+    bool allDecoded = true;
+    for (qint32 i = 0; i < n && ok(stream); ++i) {
+        ThumbnailEntry entry;
+        stream >> entry.fileName;
+        if (!ok(stream)) break;
+        bool decoded = true;
+        if (!readPicture(stream, &entry.picture, &decoded)) break;
+        if (decoded)
+            entries->append(entry);
+        else
+            allDecoded = false;
+    }
+    return ok(stream) && allDecoded;
+}
+
+bool writeFavorites(QIODevice *out, const QStringList &folders, const QList<int> &modes)
+{
+    QDataStream stream(out);
+    prepare(stream);
+    stream << kFileVersion << qint32(folders.size());
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        stream << folders.at(i) << qint32(modes.value(i, 3));
+    return ok(stream);
+}
+
+bool writeVisitedFolders(QIODevice *out, const QMap<QString, QString> maps[3])
+{
+    QDataStream stream(out);
+    prepare(stream);
+    for (int m = 0; m < 3; ++m)
+        writeMap(stream, maps[m]);
+    return ok(stream);
+}
+
+bool writeThumbnails(QIODevice *out, const QList<ThumbnailEntry> &entries)
+{
+    QDataStream stream(out);
+    prepare(stream);
+    stream << kFileVersion << qint32(entries.size());
+    for (const ThumbnailEntry &entry : entries) {
+        stream << entry.fileName;
+        if (!writePicture(stream, entry.picture)) return false;
+    }
+    return ok(stream);
+}
+
+bool saveFileSafely(const QString &path, const std::function<bool(QIODevice *)> &write)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    // QSaveFile commits a file whose buffered data failed to reach the disk
+    // (a full disk shows only when the buffer is flushed), so the flush is
+    // checked first. Without a commit the temporary file is discarded.
+    return write(&file) && file.flush() && file.error() == QFileDevice::NoError && file.commit();
+}
+
+bool isThumbnailFileName(const QString &name)
+{
+    return name.endsWith(QLatin1String(".lxi")) && name != QLatin1String(".") &&
+           name != QLatin1String("..") && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+QString thumbnailFileName(const QString &folder, int mode, const QDateTime &when, int serial)
+{
+    QString name = fileNameOfPath(folder);
+    if (name.isEmpty()) name = folder;
+    if (name.endsWith(QLatin1Char('/'))) {
+        name.chop(1);
+        name.remove(QLatin1Char(':'));
+    }
+    // A folder given with a trailing slash ("/data/scans/") still names its
+    // last folder, never a path inside the store.
+    name = fileNameOfPath(name);
+    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+
+    QString time = when.toString(Qt::ISODate).replace(QLatin1Char(':'), QLatin1Char('-'));
+    if (serial > 1) time += QLatin1Char('-') + QString::number(serial);
+    return QStringLiteral("%1_%2_%3.lxi").arg(name, QString::number(mode), time);
+}
+
+} // namespace storefiles

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QIODevice;
+
+// The three files of the viewer's store folder, as pure readers and writers
+// over a device:
+//  - the favourites file: int32 version (1), int32 n, n x (string folder,
+//    int32 BrowsingMode);
+//  - the visited-folders file: three maps folder -> thumbnail file name, for
+//    BrowsingMode 1, 2 and 3;
+//  - a thumbnail file: int32 version (1), int32 n, n x (string file name,
+//    picture).
+// All values are laid out as QDataStream version 12 (the 4.6 format) lays
+// them out, little-endian: a string is a uint32 byte count and UTF-16 code
+// units (0xFFFFFFFF for a null string); a map is a uint32 count and key/value
+// pairs, written from the largest key to the smallest; a picture is an int32
+// marker, 0 for a null picture or non-zero followed by a complete PNG file.
+//
+// Readers treat the bytes as hostile: they check the stream after every
+// entry and never read on from a position they cannot trust. A count larger
+// than the entries present stops at the end of the data.
+namespace storefiles {
+
+// Readers: true when every entry the file announces was read. On a false
+// result the lists hold the entries read before the fault (favourites,
+// thumbnails); a faulty map is left empty, and so are the maps after it.
+bool readFavorites(QIODevice *in, QStringList *folders, QList<int> *modes);
+bool readVisitedFolders(QIODevice *in, QMap<QString, QString> maps[3]);
+
+struct ThumbnailEntry
+{
+    QString fileName;
+    QImage picture;
+};
+// A PNG that is framed correctly but cannot be decoded drops only its own
+// entry: its end is known from the PNG chunks, so reading goes on.
+bool readThumbnails(QIODevice *in, QList<ThumbnailEntry> *entries);
+
+// Writers: true when everything reached the device.
+bool writeFavorites(QIODevice *out, const QStringList &folders, const QList<int> &modes);
+bool writeVisitedFolders(QIODevice *out, const QMap<QString, QString> maps[3]);
+bool writeThumbnails(QIODevice *out, const QList<ThumbnailEntry> &entries);
+
+// Writes path through a temporary file that replaces the old one only after
+// write() succeeded and the data reached the disk; otherwise the old file
+// stays untouched and the result is false.
+bool saveFileSafely(const QString &path, const std::function<bool(QIODevice *)> &write);
+
+// A thumbnail file name the store may open or delete: a bare name ending in
+// ".lxi", without separators or NUL, not "." or "..".
+bool isThumbnailFileName(const QString &name);
+
+// "%1_%2_%3.lxi": the folder's last name (a drive root "C:/" gives "C"), the
+// mode and the time as year-month-dayThours-minutes-seconds; serial > 1 is
+// appended to the time part as "-serial" to tell apart files that would
+// otherwise share a name.
+QString thumbnailFileName(const QString &folder, int mode, const QDateTime &when, int serial = 1);
+
+} // namespace storefiles

@@ -1,0 +1,697 @@
+// Browsing modes, folder and favourite navigation and the store folder, in
+// a real main window under Xvfb.
+
+#include "guitestmain.h"
+
+#include "coverflowbrowser.h"
+#include "folderscan.h"
+#include "lumiviewer.h"
+#include "lxpropertybrowser.h"
+#include "storefiles.h"
+#include "viewers/imageoglviewer.h"
+#include "viewers/meshoglviewer.h"
+#include "viewers/rawmridataoglviewer.h"
+#include "viewers/volumeoglviewer.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDockWidget>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+// QObject::receivers is protected; a pointer to it formed through a derived
+// class may be used on any object.
+struct ReceiverCount : QObject
+{
+    static int of(const QObject *sender, const char *signal)
+    {
+        return (sender->*(&ReceiverCount::receivers))(signal);
+    }
+};
+
+const char *const kStripSignals[6] = {
+    SIGNAL(currentItemChanged(int, QString, int, int, int)),
+    SIGNAL(imageForInspectionChanged(int, QString)),
+    SIGNAL(currentRawMRIItemChanged(int, QString)),
+    SIGNAL(rawMRIFileForInspectionChanged(int, QString)),
+    SIGNAL(currentLXItemChanged(int, QString)),
+    SIGNAL(LXFileForInspectionChanged(int, QString)),
+};
+
+void touch(const QString &path, const QByteArray &content = {})
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QStringList namesOf(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &p : paths)
+        names << QFileInfo(p).fileName();
+    return names;
+}
+
+QStringList storeFiles(const QString &store)
+{
+    return QDir(store).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QImage filled(QRgb colour)
+{
+    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+// Shape of the override cursor, -1 without one.
+int overrideShape()
+{
+    const QCursor *c = QGuiApplication::overrideCursor();
+    return c ? int(c->shape()) : -1;
+}
+
+} // namespace
+
+class TestBrowsing : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void modeSwitch_data();
+    void modeSwitch();
+    void folderScan_data();
+    void folderScan();
+    void clickFolder_data();
+    void clickFolder();
+    void suiteFileGoesToItsView_data();
+    void suiteFileGoesToItsView();
+    void doubleClickAddsFavourite();
+    void favouriteOpensInItsMode_data();
+    void favouriteOpensInItsMode();
+    void missingFavouriteChangesNothing();
+    void draggedFavouriteOpensItsFolder_data();
+    void draggedFavouriteOpensItsFolder();
+
+    void restartBringsTheStoreBack();
+    void emptiedFavouritesStayEmpty();
+    void visitedEntryOutsideTheStoreIsDropped();
+    void failedStoreKeepsOldThumbnails_data();
+    void failedStoreKeepsOldThumbnails();
+    void sameNamedFoldersGetDistinctFiles();
+
+private:
+    std::unique_ptr<LumiViewer> openWindow(const QString &store = {});
+    void clickFolder(LumiViewer &w, const QString &path);
+    QString path(const char *relative) const { return m_root.filePath(relative); }
+
+    QTemporaryDir m_root;
+};
+
+void TestBrowsing::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    QDir root(m_root.path());
+    for (const char *dir :
+         {"start", "pics", "pics/e.png", "lx", "dcm", "mixed", "empty", "A/Scans", "B/Scans"})
+        QVERIFY(root.mkpath(dir));
+    for (const char *file : {"pics/b.PNG", "pics/a.jpg", "pics/C.gif", "pics/d.jpeg",
+                             "pics/notes.txt", "pics/.hidden.png", "lx/brain.VMR", "lx/mesh.SRF",
+                             "lx/maps.vmp", "dcm/s2.DCM", "dcm/s1.dcm", "mixed/a.jpg",
+                             "mixed/b.dcm", "mixed/c.vmr", "A/Scans/x.png", "B/Scans/x.png"})
+        touch(root.filePath(file));
+    QVERIFY(QFile::link(root.filePath("pics/a.jpg"), root.filePath("pics/f.png")));
+    // A full disk is simulated with a file-size limit; its signal must not
+    // end the test.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void TestBrowsing::cleanup()
+{
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+std::unique_ptr<LumiViewer> TestBrowsing::openWindow(const QString &store)
+{
+    QDir::setCurrent(path("start"));
+    auto w = std::make_unique<LumiViewer>();
+    w->storeFolder = store;
+    w->defaultFavoriteFolder = path("ViewerData");
+    return w;
+}
+
+void TestBrowsing::clickFolder(LumiViewer &w, const QString &folder)
+{
+    const QModelIndex index = w.fileSystemModel->index(folder);
+    QVERIFY(index.isValid());
+    QVERIFY(QMetaObject::invokeMethod(&w, "clickedFolder", Q_ARG(QModelIndex, index)));
+}
+
+void TestBrowsing::modeSwitch_data()
+{
+    QTest::addColumn<QList<int>>("modes");
+    QTest::newRow("pictures twice") << QList<int>{1, 1};
+    QTest::newRow("raw MRI twice") << QList<int>{2, 2};
+    QTest::newRow("suite files twice") << QList<int>{3, 3};
+    QTest::newRow("round trip") << QList<int>{1, 2, 3, 1, 3, 2};
+}
+
+// Each switch, also to the mode already on, sets the mode's flags, page,
+// properties and maps dock, lists the folder anew and leaves each strip
+// signal connected to that mode's receivers only.
+void TestBrowsing::modeSwitch()
+{
+    QFETCH(QList<int>, modes);
+    auto w = openWindow();
+    clickFolder(*w, path("mixed"));
+    CoverFlowBrowser *strip = w->coverFlowBrowser;
+    QAction *actions[3] = {w->imagesAction, w->mriDataAction, w->lxDataAction};
+
+    for (int mode : modes) {
+        actions[mode - 1]->trigger();
+        QCOMPARE(int(w->currentBrowsingMode()), mode);
+        QCOMPARE(int(w->showBitmaps) + int(w->showRawMRIData) + int(w->showLXFiles), 1);
+        for (int m = 1; m <= 3; ++m)
+            QCOMPARE(actions[m - 1]->isChecked(), m == mode);
+        // Suite files: the mesh page, until the scan's first file (a
+        // volume) is inspected.
+        const int page[3] = {0, 3, 2};
+        QCOMPARE(w->viewerStack->currentIndex(), page[mode - 1]);
+        QWidget *properties[3] = {w->picturePropertyBrowser, w->dicomPropertyBrowser,
+                                  w->lxPropertyBrowser};
+        QCOMPARE(w->propertiesDock->widget(), properties[mode - 1]);
+        QCOMPARE(strip->drawThumbnailFrame, mode != 1);
+        QCOMPARE(w->mapsDock->isHidden(), mode != 3);
+        QCOMPARE(w->dockWidgetArea(w->mapsDock),
+                 mode == 3 ? Qt::RightDockWidgetArea : Qt::NoDockWidgetArea);
+        QCOMPARE(w->thumbnailTimer->isActive(), mode == 1);
+        if (mode == 1) QCOMPARE(w->thumbnailTimer->interval(), 300);
+        const char *const expected[3] = {"a.jpg", "b.dcm", "c.vmr"};
+        QCOMPARE(namesOf(strip->coverFilePaths), QStringList{expected[mode - 1]});
+
+        QObject *receivers[6] = {w.get(),         w->imageViewer, w.get(),
+                                 w->rawMRIViewer, w.get(),        w.get()};
+        for (int s = 0; s < 6; ++s) {
+            const bool ofMode = s / 2 == mode - 1;
+            QCOMPARE(ReceiverCount::of(strip, kStripSignals[s]), ofMode ? 1 : 0);
+            if (ofMode) {
+                // Taking the connection away shows who held it; the next
+                // switch connects anew.
+                QVERIFY(QObject::disconnect(strip, kStripSignals[s], receivers[s], nullptr));
+            }
+        }
+    }
+}
+
+void TestBrowsing::folderScan_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("pictures") << "pics" << 1 << QStringList{"a.jpg", "b.PNG", "C.gif", "d.jpeg"};
+    QTest::newRow("raw MRI") << "dcm" << 2 << QStringList{"s1.dcm", "s2.DCM"};
+    QTest::newRow("suite files") << "lx" << 3 << QStringList{"brain.VMR", "mesh.SRF"};
+    QTest::newRow("no file of the mode") << "empty" << 3 << QStringList{};
+}
+
+// The scan lists files only (no folders, links or hidden files) of the
+// mode's suffixes in any case, sorted without regard to case, as QDir lists
+// them; the first file is inspected at once, under the wait cursor.
+void TestBrowsing::folderScan()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, mode);
+    QFETCH(QStringList, names);
+    auto w = openWindow();
+    QAction *actions[3] = {w->imagesAction, w->mriDataAction, w->lxDataAction};
+    actions[mode - 1]->trigger();
+    CoverFlowBrowser *strip = w->coverFlowBrowser;
+    const char *inspection = kStripSignals[2 * (mode - 1) + 1];
+    QSignalSpy inspected(strip, inspection);
+    QList<int> cursorWhenInspected;
+    auto record = connect(strip, &CoverFlowBrowser::imageForInspectionChanged, this,
+                          [&] { cursorWhenInspected << overrideShape(); });
+    auto record2 = connect(strip, &CoverFlowBrowser::rawMRIFileForInspectionChanged, this,
+                           [&] { cursorWhenInspected << overrideShape(); });
+    auto record3 = connect(strip, &CoverFlowBrowser::LXFileForInspectionChanged, this,
+                           [&] { cursorWhenInspected << overrideShape(); });
+
+    const QString dir = path(qPrintable(folder));
+    clickFolder(*w, dir);
+    QCOMPARE(namesOf(strip->coverFilePaths), names);
+    for (const QString &p : std::as_const(strip->coverFilePaths))
+        QCOMPARE(p, dir + "/" + QFileInfo(p).fileName());
+    QCOMPARE(strip->coverImages.size(), names.size());
+    QCOMPARE(strip->thumbnailState, QVector<int>(names.size(), 0));
+
+    QDir reference(dir, {}, QDir::Name | QDir::IgnoreCase, QDir::Files | QDir::NoSymLinks);
+    reference.setNameFilters(namePatternsForMode(BrowsingMode(mode)));
+    QCOMPARE(namesOf(strip->coverFilePaths), reference.entryList());
+
+    if (names.isEmpty()) {
+        QCOMPARE(strip->currentCoverIndex, -1);
+        QCOMPARE(inspected.size(), 0);
+    } else {
+        QCOMPARE(strip->currentCoverIndex, 0);
+        QCOMPARE(inspected.size(), 1);
+        QCOMPARE(inspected.first().at(0).toInt(), 0);
+        QCOMPARE(inspected.first().at(1).toString(), strip->coverFilePaths.first());
+        QCOMPARE(cursorWhenInspected, QList<int>{int(Qt::WaitCursor)});
+    }
+    disconnect(record);
+    disconnect(record2);
+    disconnect(record3);
+}
+
+void TestBrowsing::clickFolder_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("existing folder") << true;
+    QTest::newRow("folder gone") << false;
+}
+
+// A click on a folder stores and clears the strip; an existing folder
+// becomes the current folder and directory and restarts the picture timer,
+// a vanished one leaves the strip empty and the rest as it was.
+void TestBrowsing::clickFolder()
+{
+    QFETCH(bool, exists);
+    auto w = openWindow();
+    w->imagesAction->trigger();
+    clickFolder(*w, path("pics"));
+    QVERIFY(w->thumbnailTimer->isActive());
+
+    QTemporaryDir target(m_root.filePath("clicked-XXXXXX"));
+    touch(target.filePath("z.png"));
+    const QModelIndex index = w->fileSystemModel->index(target.path());
+    QVERIFY(index.isValid());
+    if (!exists) QVERIFY(target.remove());
+    QVERIFY(QMetaObject::invokeMethod(w.get(), "clickedFolder", Q_ARG(QModelIndex, index)));
+
+    const QString expectedFolder = exists ? target.path() : path("pics");
+    QCOMPARE(w->currentFolder, expectedFolder);
+    QCOMPARE(QDir::currentPath(), expectedFolder);
+    QCOMPARE(w->currentDir.path(), expectedFolder);
+    QVERIFY(w->currentDir.isAbsolute());
+    QCOMPARE(namesOf(w->coverFlowBrowser->coverFilePaths),
+             exists ? QStringList{"z.png"} : QStringList{});
+    QCOMPARE(w->thumbnailTimer->isActive(), exists);
+}
+
+void TestBrowsing::suiteFileGoesToItsView_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("page");
+    QTest::newRow("mesh") << "/d/mesh.srf" << 1;
+    QTest::newRow("mesh in capitals") << "/d/MESH.SRF" << 1;
+    QTest::newRow("volume") << "/d/brain.vmr" << 2;
+    QTest::newRow("volume in capitals") << "/d/brain.VMR" << 2;
+}
+
+// In suite-file mode the strip's inspection signal turns the stack to the
+// mesh view for ".srf" in any case and to the volume view otherwise.
+void TestBrowsing::suiteFileGoesToItsView()
+{
+    QFETCH(QString, file);
+    QFETCH(int, page);
+    auto w = openWindow();
+    w->lxDataAction->trigger();
+    QCOMPARE(w->viewerStack->currentIndex(), 1);
+    w->viewerStack->setCurrentIndex(0);
+    emit w->coverFlowBrowser->LXFileForInspectionChanged(0, file);
+    QCOMPARE(w->viewerStack->currentIndex(), page);
+}
+
+// A double click adds a folder once, with the current mode; the list shows
+// its last name, with the full path as tool tip.
+void TestBrowsing::doubleClickAddsFavourite()
+{
+    auto w = openWindow();
+    w->mriDataAction->trigger();
+    const QModelIndex index = w->fileSystemModel->index(path("lx"));
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(
+            QMetaObject::invokeMethod(w.get(), "doubleClickedFolder", Q_ARG(QModelIndex, index)));
+    QCOMPARE(w->favoriteFolders, QStringList{path("lx")});
+    QCOMPARE(w->favoriteFolderModes, QList<int>{2});
+    QCOMPARE(w->favoritesList->count(), 1);
+    QCOMPARE(w->favoritesList->item(0)->text(), QStringLiteral("lx"));
+    QCOMPARE(w->favoritesList->item(0)->toolTip(), path("lx"));
+    QVERIFY(w->favoritesChanged);
+}
+
+void TestBrowsing::favouriteOpensInItsMode_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("pictures") << 1 << 1;
+    QTest::newRow("raw MRI") << 2 << 2;
+    QTest::newRow("suite files") << 3 << 3;
+    QTest::newRow("mode 0") << 0 << 3;
+    QTest::newRow("mode 7") << 7 << 3;
+}
+
+// The first favourite opens in its stored mode (anything but 1 and 2 is
+// suite files), with that mode's visited map, and the tree turns to it.
+void TestBrowsing::favouriteOpensInItsMode()
+{
+    QFETCH(int, stored);
+    QFETCH(int, mode);
+    auto w = openWindow();
+    const QString folder = path("mixed");
+    w->favoriteFolders = {folder};
+    w->favoriteFolderModes = {stored};
+    w->fillFavoriteFoldersList();
+    // Only the suite-file map knows the folder; its file need not exist.
+    w->visitedFolders[2].insert(folder, QStringLiteral("mixed_3_t.lxi"));
+
+    w->autoSelectFirstFavFolder();
+    QCOMPARE(int(w->currentBrowsingMode()), mode);
+    QCOMPARE(w->currentFolder, folder);
+    QCOMPARE(QDir::currentPath(), folder);
+    QCOMPARE(w->coverFlowBrowser->coverFilePaths.size(), 1);
+    QCOMPARE(w->thumbnailFileMissing, mode != 3);
+    QCOMPARE(w->thumbnailTimer->isActive(), mode == 1);
+    QCOMPARE(w->fileSystemModel->filePath(w->directoryTree->currentIndex()), folder);
+}
+
+// A favourite whose folder is gone changes nothing on screen; only the
+// picture timer stops.
+void TestBrowsing::missingFavouriteChangesNothing()
+{
+    auto w = openWindow();
+    w->imagesAction->trigger();
+    clickFolder(*w, path("pics"));
+    const QStringList covers = w->coverFlowBrowser->coverFilePaths;
+    w->favoriteFolders = {path("gone")};
+    w->favoriteFolderModes = {3};
+    w->fillFavoriteFoldersList();
+
+    w->autoSelectFirstFavFolder();
+    QCOMPARE(int(w->currentBrowsingMode()), 1);
+    QCOMPARE(w->currentFolder, path("pics"));
+    QCOMPARE(w->coverFlowBrowser->coverFilePaths, covers);
+    QVERIFY(!w->thumbnailTimer->isActive());
+}
+
+void TestBrowsing::draggedFavouriteOpensItsFolder_data()
+{
+    QTest::addColumn<bool>("asMove");
+    QTest::newRow("row moved") << true;
+    QTest::newRow("row copied, then the original removed") << false;
+}
+
+// After the user drags a favourite to the top, a click on the top row opens
+// the folder that row shows, in its mode; removing and saving follow the
+// list's order too.
+void TestBrowsing::draggedFavouriteOpensItsFolder()
+{
+    QFETCH(bool, asMove);
+    QTemporaryDir store;
+    auto w = openWindow(store.path());
+    w->favoriteFolders = {path("pics"), path("lx"), path("dcm")};
+    w->favoriteFolderModes = {1, 3, 2};
+    w->fillFavoriteFoldersList();
+    w->resize(1200, 750);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+
+    // What the list does on an internal drop of row 2 above row 0.
+    QAbstractItemModel *model = w->favoritesList->model();
+    if (asMove) {
+        QVERIFY(model->moveRow(QModelIndex(), 2, QModelIndex(), 0));
+    } else {
+        QVERIFY(model->insertRow(0));
+        QVERIFY(model->setItemData(model->index(0, 0), model->itemData(model->index(3, 0))));
+        QVERIFY(model->removeRow(3));
+    }
+    QCOMPARE(w->favoritesList->item(0)->text(), QStringLiteral("dcm"));
+    QCOMPARE(w->favoriteFolders, (QStringList{path("dcm"), path("pics"), path("lx")}));
+    QCOMPARE(w->favoriteFolderModes, (QList<int>{2, 1, 3}));
+
+    QListWidget *list = w->favoritesList;
+    const QRect row0 = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row0.center());
+    QCOMPARE(w->currentFolder, path("dcm"));
+    QCOMPARE(int(w->currentBrowsingMode()), 2);
+
+    w->removeFavoriteFolder(1);
+    QCOMPARE(w->favoritesList->count(), 2);
+    QCOMPARE(w->favoritesList->item(1)->text(), QStringLiteral("lx"));
+    w.reset();
+    QFile file(store.filePath("FavoriteFolders.lxf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList folders;
+    QList<int> modes;
+    QVERIFY(storefiles::readFavorites(&file, &folders, &modes));
+    QCOMPARE(folders, (QStringList{path("dcm"), path("lx")}));
+    QCOMPARE(modes, (QList<int>{2, 3}));
+}
+
+// Favourites, visited folders and thumbnails written by one window come
+// back in the next; coming back to a folder rereads its thumbnails (also on
+// a switch to the mode already on), and leaving it unchanged writes nothing.
+void TestBrowsing::restartBringsTheStoreBack()
+{
+    QTemporaryDir store;
+    const QString pics = path("pics");
+    {
+        auto w = openWindow(store.path());
+        w->loadFavoriteFolders();
+        QCOMPARE(w->favoriteFolders, QStringList{path("ViewerData")});
+        QCOMPARE(w->favoriteFolderModes, QList<int>{1});
+        w->fillFavoriteFoldersList();
+        w->loadVisitedFolders();
+        w->imagesAction->trigger();
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "doubleClickedFolder",
+                                          Q_ARG(QModelIndex, w->fileSystemModel->index(pics))));
+        clickFolder(*w, pics);
+        w->thumbnailTimer->stop();
+        // Thumbnails made for covers 1 and 3 (b.PNG: red; d.jpeg: a file
+        // that could not be read, a null picture).
+        CoverFlowBrowser *strip = w->coverFlowBrowser;
+        strip->coverImages[1] = filled(qRgb(255, 0, 0));
+        strip->thumbnailState[1] = 1;
+        strip->coverImages[3] = QImage();
+        strip->thumbnailState[3] = 1;
+        w->thumbnailFileMissing = true;
+    }
+    const QStringList written = storeFiles(store.path());
+    QCOMPARE(written.size(), 3);
+    QVERIFY(written.contains("FavoriteFolders.lxf") && written.contains("VisitedFolders.lxv"));
+
+    auto w = openWindow(store.path());
+    w->loadFavoriteFolders();
+    w->fillFavoriteFoldersList();
+    w->loadVisitedFolders();
+    QCOMPARE(w->favoriteFolders, (QStringList{path("ViewerData"), pics}));
+    QCOMPARE(w->favoriteFolderModes, (QList<int>{1, 1}));
+    QCOMPARE(w->favoritesList->count(), 2);
+    QVERIFY(written.contains(w->visitedFolders[0].value(pics)));
+
+    w->imagesAction->trigger();
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0)
+            clickFolder(*w, pics);
+        else
+            w->imagesAction->trigger(); // the mode already on: the strip is rebuilt
+        QVERIFY(w->thumbnailTimer->isActive());
+        w->thumbnailTimer->stop();
+        CoverFlowBrowser *strip = w->coverFlowBrowser;
+        QCOMPARE(strip->thumbnailState, (QVector<int>{0, 1, 0, 1}));
+        QCOMPARE(strip->coverImages[1].pixel(10, 10), qRgb(255, 0, 0));
+        QVERIFY(strip->coverImages[3].isNull());
+        QVERIFY(!w->thumbnailFileMissing);
+    }
+    clickFolder(*w, path("lx"));
+    QCOMPARE(storeFiles(store.path()), written);
+}
+
+// Favourites the user removed all of stay removed after a restart.
+void TestBrowsing::emptiedFavouritesStayEmpty()
+{
+    QTemporaryDir store;
+    {
+        auto w = openWindow(store.path());
+        w->favoriteFolders = {path("pics"), path("lx")};
+        w->favoriteFolderModes = {1, 3};
+    }
+    {
+        auto w = openWindow(store.path());
+        w->loadFavoriteFolders();
+        w->fillFavoriteFoldersList();
+        QCOMPARE(w->favoriteFolders.size(), 2);
+        w->removeFavoriteFolder(0);
+        w->removeFavoriteFolder(0);
+        QCOMPARE(w->favoritesList->count(), 0);
+    }
+    auto w = openWindow(store.path());
+    w->loadFavoriteFolders();
+    QVERIFY(w->favoriteFolders.isEmpty());
+    QVERIFY(QFileInfo::exists(store.filePath("FavoriteFolders.lxf")));
+}
+
+// A visited entry that names a file outside the store is forgotten: that
+// file is neither read into the covers nor deleted when the folder's new
+// thumbnails are stored.
+void TestBrowsing::visitedEntryOutsideTheStoreIsDropped()
+{
+    QTemporaryDir parent(m_root.filePath("parent-XXXXXX"));
+    QVERIFY(QDir(parent.path()).mkdir("store"));
+    const QString store = parent.filePath("store");
+    const QString pics = path("pics");
+
+    // The sentinel is a sound thumbnail file for the folder's first cover.
+    QBuffer sentinel;
+    sentinel.open(QIODevice::WriteOnly);
+    QVERIFY(storefiles::writeThumbnails(&sentinel, {{"a.jpg", filled(qRgb(0, 255, 0))}}));
+    touch(parent.filePath("sentinel.lxi"), sentinel.data());
+    QMap<QString, QString> maps[3];
+    maps[0].insert(pics, QStringLiteral("../sentinel.lxi"));
+    maps[2].insert(path("lx"), parent.filePath("sentinel.lxi"));
+    QBuffer visited;
+    visited.open(QIODevice::WriteOnly);
+    QVERIFY(storefiles::writeVisitedFolders(&visited, maps));
+    touch(store + "/VisitedFolders.lxv", visited.data());
+
+    {
+        auto w = openWindow(store);
+        w->loadVisitedFolders();
+        QVERIFY(w->visitedFolders[0].isEmpty() && w->visitedFolders[2].isEmpty());
+        w->imagesAction->trigger();
+        clickFolder(*w, pics);
+        w->thumbnailTimer->stop();
+        QCOMPARE(w->coverFlowBrowser->thumbnailState.first(), 0);
+        QVERIFY(w->thumbnailFileMissing);
+        w->coverFlowBrowser->coverImages[0] = filled(qRgb(1, 2, 3));
+        w->coverFlowBrowser->thumbnailState[0] = 1;
+    }
+    QFile file(parent.filePath("sentinel.lxi"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), sentinel.data());
+    QCOMPARE(storeFiles(store).size(), 2);
+}
+
+void TestBrowsing::failedStoreKeepsOldThumbnails_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("full disk") << "full disk";
+    QTest::newRow("read-only store") << "read-only";
+    QTest::newRow("visited-folders file cannot be replaced") << "visited";
+}
+
+// When the new thumbnail file or the visited-folders file naming it cannot
+// be written, the folder keeps its old thumbnail file and map entry, and no
+// partial file is left behind.
+void TestBrowsing::failedStoreKeepsOldThumbnails()
+{
+    QFETCH(QString, failure);
+    QTemporaryDir store;
+    const QString pics = path("pics");
+    auto w = openWindow(store.path());
+    w->imagesAction->trigger();
+    clickFolder(*w, pics);
+    w->thumbnailTimer->stop();
+    w->coverFlowBrowser->coverImages[0] = filled(qRgb(255, 0, 0));
+    w->coverFlowBrowser->thumbnailState[0] = 1;
+    clickFolder(*w, path("lx")); // stores the first thumbnail file
+    const QString oldFile = w->visitedFolders[0].value(pics);
+    QVERIFY(!oldFile.isEmpty());
+    const QStringList before = storeFiles(store.path());
+
+    w->imagesAction->trigger();
+    clickFolder(*w, pics);
+    w->thumbnailTimer->stop();
+    w->coverFlowBrowser->coverImages[1] = filled(qRgb(0, 0, 255));
+    w->coverFlowBrowser->thumbnailState[1] = 1;
+    w->thumbnailFileMissing = true;
+
+    const QString visitedPath = store.filePath("VisitedFolders.lxv");
+    rlimit oldLimit{};
+    if (failure == "full disk") {
+        getrlimit(RLIMIT_FSIZE, &oldLimit);
+        rlimit small = oldLimit;
+        small.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    } else if (failure == "read-only") {
+        QFile::setPermissions(store.path(), QFile::ReadOwner | QFile::ExeOwner);
+        QFile probe(store.filePath("probe"));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QFile::setPermissions(store.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("permissions do not bind this user (root)");
+        }
+    } else {
+        QVERIFY(QFile::remove(visitedPath));
+        QVERIFY(QDir().mkdir(visitedPath));
+    }
+
+    clickFolder(*w, path("lx"));
+
+    if (failure == "full disk")
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+    else if (failure == "read-only")
+        QFile::setPermissions(store.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    else
+        QVERIFY(QDir().rmdir(visitedPath));
+
+    QCOMPARE(w->visitedFolders[0].value(pics), oldFile);
+    QStringList after = storeFiles(store.path());
+    if (failure == "visited") {
+        after.append("VisitedFolders.lxv"); // replaced by a folder above
+        after.sort();
+    }
+    QCOMPARE(after, before);
+    if (failure != "visited") {
+        w->loadVisitedFolders();
+        QCOMPARE(w->visitedFolders[0].value(pics), oldFile);
+    }
+}
+
+// Two folders of the same name left in the same mode within one second get
+// files of their own, and each comes back with its own thumbnails.
+void TestBrowsing::sameNamedFoldersGetDistinctFiles()
+{
+    QTemporaryDir store;
+    auto w = openWindow(store.path());
+    w->storeClock = [] { return QDateTime(QDate(2010, 2, 10), QTime(14, 5, 9)); };
+    w->imagesAction->trigger();
+    const QString folders[2] = {path("A/Scans"), path("B/Scans")};
+    const QRgb colours[2] = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    for (int i = 0; i < 2; ++i) {
+        clickFolder(*w, folders[i]);
+        w->thumbnailTimer->stop();
+        w->coverFlowBrowser->coverImages[0] = filled(colours[i]);
+        w->coverFlowBrowser->thumbnailState[0] = 1;
+    }
+    clickFolder(*w, path("lx"));
+    const QString fileA = w->visitedFolders[0].value(folders[0]);
+    const QString fileB = w->visitedFolders[0].value(folders[1]);
+    QCOMPARE(fileA, QStringLiteral("Scans_1_2010-02-10T14-05-09.lxi"));
+    QCOMPARE(fileB, QStringLiteral("Scans_1_2010-02-10T14-05-09-2.lxi"));
+
+    for (int i = 0; i < 2; ++i) {
+        clickFolder(*w, folders[i]);
+        w->thumbnailTimer->stop();
+        QCOMPARE(w->coverFlowBrowser->coverImages[0].pixel(0, 0), colours[i]);
+    }
+}
+
+LX_GUI_TEST_MAIN(TestBrowsing)
+#include "tst_browsing.moc"

@@ -1,0 +1,381 @@
+// The store files' byte layouts, checked against bytes built here from the
+// layouts alone (the pictures are PNG files assembled chunk by chunk).
+
+#include "storefiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using storefiles::ThumbnailEntry;
+
+namespace {
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray be32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+// A string as the 4.6 stream format lays it out: byte count, UTF-16LE.
+QByteArray str(const QString &s)
+{
+    QByteArray b = le32(quint32(s.size() * 2));
+    for (QChar c : s) {
+        b.append(char(c.unicode() & 0xff));
+        b.append(char(c.unicode() >> 8));
+    }
+    return b;
+}
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xffffffffu;
+    for (char ch : data) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray chunk(const char *type, const QByteArray &data)
+{
+    const QByteArray body = QByteArray(type) + data;
+    return be32(quint32(data.size())) + body + be32(crc32(body));
+}
+
+// An 8-bit RGBA PNG file; idat replaces the pixel data when given.
+QByteArray png(int width, int height, QRgb colour, const QByteArray &idat = {})
+{
+    QByteArray ihdr = be32(quint32(width)) + be32(quint32(height));
+    ihdr.append(char(8)).append(char(6)).append(3, '\0');
+    QByteArray raw;
+    for (int y = 0; y < height; ++y) {
+        raw.append('\0'); // filter type None
+        for (int x = 0; x < width; ++x)
+            raw.append(char(qRed(colour)))
+                .append(char(qGreen(colour)))
+                .append(char(qBlue(colour)))
+                .append(char(qAlpha(colour)));
+    }
+    const QByteArray zlib = qCompress(raw).mid(4); // qCompress prefixes a length
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
+           chunk("IDAT", idat.isNull() ? zlib : idat) + chunk("IEND", {});
+}
+
+QByteArray picture(int width, int height, QRgb colour)
+{
+    return le32(1) + png(width, height, colour);
+}
+
+bool samePixels(const QImage &a, const QImage &b)
+{
+    return a.size() == b.size() &&
+           a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage filled(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+using Maps = QMap<QString, QString>[3];
+
+// "mode:key=value" per entry, maps in mode order.
+QStringList describe(const Maps &maps)
+{
+    QStringList out;
+    for (int m = 0; m < 3; ++m)
+        for (auto it = maps[m].cbegin(); it != maps[m].cend(); ++it)
+            out << QStringLiteral("%1:%2=%3").arg(m + 1).arg(it.key(), it.value());
+    return out;
+}
+
+} // namespace
+
+class TestStoreFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void favoritesLayout();
+    void visitedFoldersLayout();
+    void thumbnailsRead();
+    void thumbnailsWrite();
+    void corruptFiles_data();
+    void corruptFiles();
+    void thumbnailFileNames_data();
+    void thumbnailFileNames();
+    void safeThumbnailNames_data();
+    void safeThumbnailNames();
+    void failedWriteKeepsTheOldFile();
+};
+
+// Favourites: version 1, count, then path and mode per entry, in list order.
+void TestStoreFiles::favoritesLayout()
+{
+    const QStringList folders{"/data/scans", QString::fromUtf8("/home/u/Bilder Ü")};
+    const QList<int> modes{1, 3};
+    const QByteArray golden =
+        le32(1) + le32(2) + str(folders[0]) + le32(1) + str(folders[1]) + le32(3);
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QVERIFY(storefiles::writeFavorites(&out, folders, modes));
+    QCOMPARE(out.data(), golden);
+
+    QBuffer in;
+    in.setData(golden);
+    in.open(QIODevice::ReadOnly);
+    QStringList readFolders;
+    QList<int> readModes;
+    QVERIFY(storefiles::readFavorites(&in, &readFolders, &readModes));
+    QCOMPARE(readFolders, folders);
+    QCOMPARE(readModes, modes);
+}
+
+// Visited folders: three maps, each written from the largest key down, as
+// the older generation wrote them; either order reads back.
+void TestStoreFiles::visitedFoldersLayout()
+{
+    Maps maps;
+    maps[0] = {{"/a", "a_1_t.lxi"}, {"/b", "b_1_t.lxi"}};
+    maps[2] = {{"/c", "c_3_t.lxi"}};
+    const QByteArray descending = le32(2) + str("/b") + str("b_1_t.lxi") + str("/a") +
+                                  str("a_1_t.lxi") + le32(0) + le32(1) + str("/c") +
+                                  str("c_3_t.lxi");
+    const QByteArray ascending = le32(2) + str("/a") + str("a_1_t.lxi") + str("/b") +
+                                 str("b_1_t.lxi") + le32(0) + le32(1) + str("/c") +
+                                 str("c_3_t.lxi");
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QVERIFY(storefiles::writeVisitedFolders(&out, maps));
+    QCOMPARE(out.data(), descending);
+
+    for (const QByteArray &bytes : {descending, ascending}) {
+        QBuffer in;
+        in.setData(bytes);
+        in.open(QIODevice::ReadOnly);
+        Maps read;
+        read[1] = {{"stale", "x.lxi"}};
+        QVERIFY(storefiles::readVisitedFolders(&in, read));
+        QCOMPARE(describe(read), describe(maps));
+    }
+}
+
+// A thumbnail file holds name and picture per entry; a picture is a marker
+// followed by a PNG file without a length of its own, or 0 for none.
+void TestStoreFiles::thumbnailsRead()
+{
+    const QByteArray bytes = le32(1) + le32(3) + str("a.png") +
+                             picture(2, 3, qRgba(255, 0, 0, 255)) + str("b.png") + le32(0) +
+                             str("c.png") + picture(1, 1, qRgba(0, 0, 255, 128));
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    QList<ThumbnailEntry> entries;
+    QVERIFY(storefiles::readThumbnails(&in, &entries));
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries[0].fileName, QStringLiteral("a.png"));
+    QVERIFY(samePixels(entries[0].picture, filled(2, 3, qRgba(255, 0, 0, 255))));
+    QCOMPARE(entries[1].fileName, QStringLiteral("b.png"));
+    QVERIFY(entries[1].picture.isNull());
+    QCOMPARE(entries[2].fileName, QStringLiteral("c.png"));
+    QCOMPARE(entries[2].picture.pixel(0, 0), qRgba(0, 0, 255, 128));
+}
+
+void TestStoreFiles::thumbnailsWrite()
+{
+    const QImage image = filled(4, 2, qRgba(10, 200, 30, 255));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QVERIFY(storefiles::writeThumbnails(&out, {{"x.jpg", image}, {"y.gif", QImage()}}));
+    const QByteArray bytes = out.data();
+
+    const QByteArray head = le32(1) + le32(2) + str("x.jpg") + le32(1);
+    QVERIFY(bytes.startsWith(head));
+    // The PNG runs up to the end of its IEND chunk (empty body, 4-byte CRC).
+    const qsizetype iend = bytes.indexOf("IEND", head.size());
+    QVERIFY(iend > 0);
+    const QByteArray pngBytes = bytes.mid(head.size(), iend + 8 - head.size());
+    QVERIFY(pngBytes.startsWith("\x89PNG\r\n\x1a\n"));
+    QVERIFY(samePixels(QImage::fromData(pngBytes, "PNG"), image));
+    QCOMPARE(bytes.mid(iend + 8), str("y.gif") + le32(0));
+}
+
+void TestStoreFiles::corruptFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("kept");
+
+    const QByteArray fav = le32(1);
+    QTest::newRow("favourites: count too large")
+        << "favourites" << fav + le32(5) + str("/a") + le32(1) + str("/b") + le32(2)
+        << QStringList{"/a:1", "/b:2"};
+    QTest::newRow("favourites: odd string length")
+        << "favourites"
+        << fav + le32(3) + str("/a") + le32(1) + le32(3) + "xyz" + str("/c") + le32(3)
+        << QStringList{"/a:1"};
+    QTest::newRow("favourites: truncated mode")
+        << "favourites" << fav + le32(2) + str("/a") + le32(2) + str("/b") + "\x01\x00"
+        << QStringList{"/a:2"};
+    QTest::newRow("favourites: string longer than the file")
+        << "favourites" << fav + le32(1) + le32(0xfffffff0u) + "ab" << QStringList{};
+    QTest::newRow("favourites: empty file") << "favourites" << QByteArray() << QStringList{};
+
+    const QByteArray map1 = le32(1) + str("/p") + str("p.lxi");
+    QTest::newRow("visited: count too large drops that map and the later ones")
+        << "visited"
+        << map1 + le32(4) + str("/r") + str("r.lxi") + le32(1) + str("/s") + str("s.lxi")
+        << QStringList{"1:/p=p.lxi"};
+    QTest::newRow("visited: odd string length in the first map")
+        << "visited" << le32(1) + le32(5) + "abcde" + le32(0) + le32(1) + str("/s") + str("s.lxi")
+        << QStringList{};
+    QTest::newRow("visited: truncated")
+        << "visited" << map1 + le32(1) + str("/r") << QStringList{"1:/p=p.lxi"};
+
+    const QByteArray thumbs = le32(1) + le32(3) + str("a") + picture(1, 1, qRgb(1, 2, 3));
+    const QByteArray good = str("c") + picture(1, 1, qRgb(4, 5, 6));
+    QTest::newRow("thumbnails: count too large")
+        << "thumbnails" << le32(1) + le32(9) + str("a") + picture(1, 1, qRgb(1, 2, 3))
+        << QStringList{"a"};
+    QTest::newRow("thumbnails: odd string length")
+        << "thumbnails" << thumbs + le32(7) + "bbbbbbb" + le32(0) + good << QStringList{"a"};
+    QTest::newRow("thumbnails: undecodable picture drops only its entry")
+        << "thumbnails"
+        << thumbs + str("b") + le32(1) + png(1, 1, 0, QByteArray("not deflate data")) + good
+        << QStringList{"a", "c"};
+    QTest::newRow("thumbnails: picture without a PNG signature")
+        << "thumbnails" << thumbs + str("b") + le32(1) + QByteArray(40, 'x') + good
+        << QStringList{"a"};
+    QTest::newRow("thumbnails: chunk longer than the file")
+        << "thumbnails"
+        << thumbs + str("b") + le32(1) + QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(0x7ffffff0u) +
+               "IDATxx"
+        << QStringList{"a"};
+    QTest::newRow("thumbnails: truncated inside a picture")
+        << "thumbnails" << thumbs + str("b") + le32(1) + png(2, 2, qRgb(9, 9, 9)).left(30)
+        << QStringList{"a"};
+}
+
+// Readers keep what they read before a fault and never go on from a
+// position they cannot trust; none of these files reads as sound.
+void TestStoreFiles::corruptFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, kept);
+
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    QStringList actual;
+    bool sound = true;
+    if (kind == "favourites") {
+        QStringList folders;
+        QList<int> modes;
+        sound = storefiles::readFavorites(&in, &folders, &modes);
+        QCOMPARE(folders.size(), modes.size());
+        for (int i = 0; i < folders.size(); ++i)
+            actual << folders[i] + ":" + QString::number(modes[i]);
+    } else if (kind == "visited") {
+        Maps maps;
+        sound = storefiles::readVisitedFolders(&in, maps);
+        actual = describe(maps);
+    } else {
+        QList<ThumbnailEntry> entries;
+        sound = storefiles::readThumbnails(&in, &entries);
+        for (const ThumbnailEntry &e : entries) {
+            actual << e.fileName;
+            QVERIFY(!e.picture.isNull());
+        }
+    }
+    QVERIFY(!sound);
+    QCOMPARE(actual, kept);
+}
+
+void TestStoreFiles::thumbnailFileNames_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("serial");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("folder") << "/data/Scan 3" << 1 << 1 << "Scan 3_1_2010-02-10T14-05-09.lxi";
+    QTest::newRow("second of a second")
+        << "/data/Scan 3" << 1 << 2 << "Scan 3_1_2010-02-10T14-05-09-2.lxi";
+    QTest::newRow("drive root") << "C:/" << 3 << 1 << "C_3_2010-02-10T14-05-09.lxi";
+    QTest::newRow("root") << "/" << 2 << 1 << "_2_2010-02-10T14-05-09.lxi";
+    QTest::newRow("trailing slash")
+        << "/data/scans/" << 1 << 1 << "scans_1_2010-02-10T14-05-09.lxi";
+}
+
+// "%1_%2_%3.lxi": last folder name, mode, local time with '-' for ':'.
+void TestStoreFiles::thumbnailFileNames()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, mode);
+    QFETCH(int, serial);
+    QFETCH(QString, name);
+    const QDateTime when(QDate(2010, 2, 10), QTime(14, 5, 9, 250));
+    const QString made = storefiles::thumbnailFileName(folder, mode, when, serial);
+    QCOMPARE(made, name);
+    QVERIFY(storefiles::isThumbnailFileName(made));
+}
+
+void TestStoreFiles::safeThumbnailNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("safe");
+    QTest::newRow("plain") << "Scan 3_1_2010-02-10T14-05-09.lxi" << true;
+    QTest::newRow("parent folder") << "../sentinel.lxi" << false;
+    QTest::newRow("absolute") << "/etc/x.lxi" << false;
+    QTest::newRow("backslash") << "..\\x.lxi" << false;
+    QTest::newRow("other suffix") << "FavoriteFolders.lxf" << false;
+    QTest::newRow("suffix in capitals") << "x.LXI" << false;
+    QTest::newRow("NUL") << QString("a") + QChar(0) + ".lxi" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("dot dot") << ".." << false;
+}
+
+// Only bare ".lxi" names of the store folder may be opened or deleted.
+void TestStoreFiles::safeThumbnailNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, safe);
+    QCOMPARE(storefiles::isThumbnailFileName(name), safe);
+}
+
+// A write that fails leaves the old file as it was and no temporary file.
+void TestStoreFiles::failedWriteKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("VisitedFolders.lxv");
+    QVERIFY(storefiles::saveFileSafely(path, [](QIODevice *d) { return d->write("old") == 3; }));
+    QVERIFY(!storefiles::saveFileSafely(path, [](QIODevice *d) {
+        d->write("half");
+        return false;
+    }));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"VisitedFolders.lxv"});
+}
+
+QTEST_GUILESS_MAIN(TestStoreFiles)
+#include "tst_storefiles.moc"
