@@ -1,9 +1,34 @@
 #include "oglviewerbase.h"
 
+#include "browsingmode.h"
+#include "coverflowbrowser.h"
+#include "lumiviewer.h"
+#include "lxpiemenu.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGestureEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPainter>
+#include <QPanGesture>
+#include <QStyleHints>
+#include <QTimer>
+#include <QTouchEvent>
 
-OGLViewerBase::OGLViewerBase(QWidget *parent) : QOpenGLWidget(parent) {}
+OGLViewerBase::OGLViewerBase(QWidget *parent) : QOpenGLWidget(parent)
+{
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    grabGesture(Qt::PinchGesture);
+    m_touchHoldTimer = new QTimer(this);
+    m_touchHoldTimer->setSingleShot(true);
+    connect(m_touchHoldTimer, &QTimer::timeout, this, &OGLViewerBase::touchHeld);
+    createTouchPieMenu();
+}
+
+OGLViewerBase::~OGLViewerBase() = default;
 
 void OGLViewerBase::initializeGL() {}
 
@@ -12,4 +37,315 @@ void OGLViewerBase::paintGL()
     QOpenGLFunctions *f = context()->functions();
     f->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     f->glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// --- Touch -----------------------------------------------------------------
+
+bool OGLViewerBase::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+        auto *touch = static_cast<QTouchEvent *>(event);
+        const bool screen =
+            touch->device() && touch->device()->type() == QInputDevice::DeviceType::TouchScreen;
+        touchEventSeen(screen, static_cast<int>(touch->points().size()));
+        if (screen) emulateMouseFromTouch(touch);
+        // Accepted, or Qt delivers no further events of the sequence.
+        event->accept();
+        return true;
+    }
+    case QEvent::TouchCancel:
+        endTouchMouse(false);
+        event->accept();
+        return true;
+    case QEvent::Gesture:
+        return gestureEvent(static_cast<QGestureEvent *>(event));
+    default:
+        return QOpenGLWidget::event(event);
+    }
+}
+
+void OGLViewerBase::touchEventSeen(bool fromTouchScreen, int pointCount)
+{
+    const int device = fromTouchScreen ? TouchScreenInput : TouchPadInput;
+    if (mainWindow) mainWindow->inputDeviceMode = device;
+    if (device != seenInputDeviceMode) {
+        seenInputDeviceMode = device;
+        makeInstructionImage(width(), height());
+        showInstruction();
+    }
+    touchUsed = true;
+    if (fromTouchScreen)
+        twoFingerTouch = pointCount == 2 ? 1 : 0;
+    else if (pointCount >= 2)
+        twoFingerTouch = 1;
+    extraTouchStep(fromTouchScreen);
+}
+
+void OGLViewerBase::extraTouchStep(bool) {}
+
+void OGLViewerBase::emulateMouseFromTouch(QTouchEvent *event)
+{
+    const QList<QEventPoint> &points = event->points();
+    if (event->type() == QEvent::TouchBegin) {
+        endTouchMouse(false);
+        if (points.size() != 1) return;
+        m_touchMouseActive = true;
+        m_touchMousePos = m_touchPressPos = points.first().position();
+        sendMouse(QEvent::MouseButtonPress, m_touchMousePos, Qt::LeftButton, Qt::LeftButton);
+        m_touchHoldTimer->start(touchHoldDelay);
+        return;
+    }
+    if (!m_touchMouseActive) return;
+    if (points.size() != 1) {
+        // A second finger ends the one-finger drag.
+        endTouchMouse(true);
+        return;
+    }
+    const QPointF pos = points.first().position();
+    if (pos != m_touchMousePos) {
+        m_touchMousePos = pos;
+        if ((pos - m_touchPressPos).manhattanLength() >
+            QGuiApplication::styleHints()->startDragDistance())
+            m_touchHoldTimer->stop();
+        sendMouse(QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);
+    }
+    if (event->type() == QEvent::TouchEnd) endTouchMouse(true);
+}
+
+void OGLViewerBase::endTouchMouse(bool sendRelease)
+{
+    m_touchHoldTimer->stop();
+    if (!m_touchMouseActive) return;
+    m_touchMouseActive = false;
+    if (sendRelease)
+        sendMouse(QEvent::MouseButtonRelease, m_touchMousePos, Qt::LeftButton, Qt::NoButton);
+}
+
+void OGLViewerBase::touchHeld()
+{
+    if (!m_touchMouseActive) return;
+    const QPointF pos = m_touchMousePos;
+    endTouchMouse(true);
+    sendMouse(QEvent::MouseButtonPress, pos, Qt::RightButton, Qt::RightButton);
+}
+
+void OGLViewerBase::sendMouse(QEvent::Type type, const QPointF &pos, Qt::MouseButton button,
+                              Qt::MouseButtons buttons)
+{
+    QMouseEvent mouse(type, pos, mapToGlobal(pos), button, buttons,
+                      QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(this, &mouse);
+}
+
+// --- Gestures --------------------------------------------------------------
+
+bool OGLViewerBase::gestureEvent(QGestureEvent *event)
+{
+    if (QGesture *g = event->gesture(Qt::PinchGesture)) {
+        if (twoFingerTouch != 1) return true;
+        auto *pinch = static_cast<QPinchGesture *>(g);
+        PinchStep step;
+        step.state = pinch->state();
+        step.changeFlags = pinch->changeFlags();
+        // Qt reports the scale of each step and the total since the start;
+        // the handlers work on totals.
+        step.scaleFactor = pinch->totalScaleFactor();
+        step.lastScaleFactor = pinch->scaleFactor() != 0.0
+                                   ? pinch->totalScaleFactor() / pinch->scaleFactor()
+                                   : pinch->totalScaleFactor();
+        step.rotationAngle = pinch->rotationAngle();
+        step.lastRotationAngle = pinch->lastRotationAngle();
+        step.centerPoint = pinch->centerPoint();
+        step.lastCenterPoint = pinch->lastCenterPoint();
+        pinchTriggered(step);
+    } else if (QGesture *g = event->gesture(Qt::SwipeGesture)) {
+        if (twoFingerTouch != 1) return true;
+        auto *swipe = static_cast<QSwipeGesture *>(g);
+        SwipeStep step;
+        step.state = swipe->state();
+        step.horizontal = swipe->horizontalDirection();
+        step.vertical = swipe->verticalDirection();
+        step.angle = swipe->swipeAngle();
+        swipeTriggered(step);
+    } else if (QGesture *g = event->gesture(Qt::PanGesture)) {
+        if (twoFingerTouch != 1) return true;
+        auto *pan = static_cast<QPanGesture *>(g);
+        PanStep step;
+        step.state = pan->state();
+        step.delta = pan->delta();
+        panTriggered(step);
+    }
+    return true;
+}
+
+void OGLViewerBase::pinchTriggered(const PinchStep &) {}
+
+void OGLViewerBase::panTriggered(const PanStep &) {}
+
+void OGLViewerBase::swipeTriggered(const SwipeStep &step)
+{
+    if (step.state != Qt::GestureFinished) return;
+    if (step.horizontal == QSwipeGesture::Left || step.horizontal == QSwipeGesture::Right) {
+        if (!browser || browser->coverCount() == 0) return;
+        if (step.horizontal == QSwipeGesture::Left)
+            browser->stepToPreviousCover();
+        else
+            browser->stepToNextCover();
+        instructionVisible = false;
+        browser->emitCurrentItemChanged();
+    } else {
+        verticalSwipe(step.vertical);
+    }
+    update();
+}
+
+void OGLViewerBase::verticalSwipe(QSwipeGesture::SwipeDirection) {}
+
+// --- Interaction mode and context menu --------------------------------------
+
+void OGLViewerBase::setZoomOnlyMode()
+{
+    interactionMode = 0;
+}
+
+void OGLViewerBase::setZoomPanMode()
+{
+    interactionMode = 1;
+}
+
+void OGLViewerBase::setZoomRotateMode()
+{
+    interactionMode = 2;
+}
+
+void OGLViewerBase::resetView() {}
+
+void OGLViewerBase::createTouchPieMenu()
+{
+    if (touchPieMenu) return;
+    auto *menu =
+        new LxPieMenu(QStringLiteral("Root menu"), this, QStringLiteral("Root menu"), 10, 50);
+    touchPieMenu = menu;
+    menu->insertItem(QStringLiteral("Zoom-Rot Mode"), this, SLOT(setZoomRotateMode()), -1);
+    menu->insertItem(QStringLiteral("Reset View"), this, SLOT(resetView()), -1);
+    menu->insertItem(QStringLiteral("Zoom-Pan Mode"), this, SLOT(setZoomPanMode()), -1);
+    menu->insertItem(QStringLiteral("Zoom Mode"), this, SLOT(setZoomOnlyMode()), -1);
+    menu->setInnerRadius(15);
+    menu->setOuterRadius(90);
+    connect(menu, &LxPieMenu::aboutToHide, this, &OGLViewerBase::deleteTouchPieMenu);
+}
+
+void OGLViewerBase::deleteTouchPieMenu()
+{
+    if (touchPieMenu) touchPieMenu->deleteLater();
+}
+
+bool OGLViewerBase::popupTouchPieMenuOnRightPress(QMouseEvent *event)
+{
+    if (event->button() != Qt::RightButton || !touchUsed) return false;
+    if (!touchPieMenu) createTouchPieMenu();
+    touchPieMenu->popup(event->globalPosition().toPoint());
+    return true;
+}
+
+// --- Instruction overlay ----------------------------------------------------
+
+QString OGLViewerBase::instructionText(int inputDeviceMode) const
+{
+    switch (inputDeviceMode) {
+    case TouchScreenInput:
+        return QStringLiteral("Touch and move one finger to move image\n"
+                              "Use two-finger pinch gesture to zoom and rotate image\n"
+                              "Touch and hold for a couple of seconds to get the context menu");
+    case TouchPadInput:
+        return QStringLiteral(
+            "Use two-finger pan gesture to translate image\n"
+            "Use two-finger pinch gesture to zoom and rotate image\n"
+            "Perform \"secondary click\" (e.g. two-finger click) to get context menu");
+    default:
+        return QStringLiteral("Click and drag with the left mouse button to move image\n"
+                              "Use both buttons, double click or wheel to zoom image");
+    }
+}
+
+QImage OGLViewerBase::buildInstructionImage(const QString &text, const QFont &font, int width,
+                                            int height)
+{
+    if (width <= 0) return QImage();
+    const QFontMetrics metrics(font);
+    const int margin = qMax(metrics.leading(), 4);
+    const QRect box = metrics.boundingRect(QRect(0, 0, width - 2 * margin, height / 8),
+                                           Qt::AlignCenter | Qt::TextWordWrap, text);
+    QImage image(width, box.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0xc81e1e1e);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect((width - box.width()) / 2, margin, box.width(), box.height()),
+                     Qt::AlignCenter | Qt::TextWordWrap, text);
+    return image;
+}
+
+void OGLViewerBase::makeInstructionImage(int width, int height)
+{
+    instructionImage =
+        buildInstructionImage(instructionText(seenInputDeviceMode), font(), width, height);
+}
+
+void OGLViewerBase::showInstruction()
+{
+    instructionVisible = true;
+    // Every showing schedules its own hide.
+    QTimer::singleShot(instructionHideDelay, this, &OGLViewerBase::hideInstruction);
+    update();
+}
+
+void OGLViewerBase::hideInstruction()
+{
+    instructionVisible = false;
+    update();
+}
+
+void OGLViewerBase::drawInstruction(QPainter &painter)
+{
+    if (!instructionVisible || instructionImage.isNull()) return;
+    painter.drawImage(QPoint((width() - instructionImage.width()) / 2,
+                             (height() - instructionImage.height()) / 2),
+                      instructionImage);
+}
+
+// --- Keys shared by the views -----------------------------------------------
+
+bool OGLViewerBase::isBrowseKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool OGLViewerBase::passKeyToBrowser(QKeyEvent *event)
+{
+    if (!browser) return false;
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(),
+                   event->isAutoRepeat(), event->count());
+    QCoreApplication::sendEvent(browser, &copy);
+    return true;
+}
+
+void OGLViewerBase::requestCoverThumbnail(bool force)
+{
+    if (!mainWindow || !browser) return;
+    mainWindow->setCoverThumbnailFromViewer(browser->currentCoverIndex, force);
 }

@@ -1,21 +1,177 @@
 #pragma once
 
+#include <QImage>
 #include <QOpenGLWidget>
+#include <QPinchGesture>
+#include <QPointF>
+#include <QPointer>
+#include <QSwipeGesture>
 
 class LumiViewer;
 class CoverFlowBrowser;
+class LxPieMenu;
+class QGestureEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QPainter;
+class QTimer;
+class QTouchEvent;
 
-// What the four views share: the main window and strip they report to.
+// One step of a pinch in plain values. The scale factors are totals since the
+// pinch began (now and at the previous step), so their difference is the
+// change of this step; the angles and centre points are likewise the current
+// and previous values.
+struct PinchStep
+{
+    Qt::GestureState state = Qt::GestureUpdated;
+    QPinchGesture::ChangeFlags changeFlags;
+    qreal scaleFactor = 1.0;
+    qreal lastScaleFactor = 1.0;
+    qreal rotationAngle = 0.0;
+    qreal lastRotationAngle = 0.0;
+    QPointF centerPoint;
+    QPointF lastCenterPoint;
+};
+
+// One step of a swipe: its state, directions and angle in degrees.
+struct SwipeStep
+{
+    Qt::GestureState state = Qt::GestureFinished;
+    QSwipeGesture::SwipeDirection horizontal = QSwipeGesture::NoDirection;
+    QSwipeGesture::SwipeDirection vertical = QSwipeGesture::NoDirection;
+    qreal angle = 0.0;
+};
+
+// One step of a two-finger pan: its state and its movement (offset minus last
+// offset) in widget pixels.
+struct PanStep
+{
+    Qt::GestureState state = Qt::GestureUpdated;
+    QPointF delta;
+};
+
+// What the four views share: the main window and strip they report to, the
+// touch bookkeeping, the gesture dispatch, the interaction mode, the circular
+// context menu, the instruction overlay and the swipe that steps the strip.
+//
+// Touch: every touch event records the device kind in the main window's
+// inputDeviceMode; a change of kind rebuilds the instruction overlay and shows
+// it for instructionHideDelay ms. On a touch screen twoFingerTouch follows
+// every event (1 for exactly two points); on a touch pad it becomes 1 with two
+// or more points and stays so. Gestures reach the handlers only while
+// twoFingerTouch is 1. The view accepts the touch events (so it sees every
+// point of a sequence) and turns a one-finger touch-screen sequence into left
+// button mouse events; holding the finger still for touchHoldDelay ms gives a
+// right-button press instead (the context menu once a touch has been seen).
+//
+// A view derives from this class, implements its own mouse, wheel and key
+// handling (calling popupTouchPieMenuOnRightPress() first in its press
+// handler) and overrides the hooks it needs: the gesture handlers,
+// verticalSwipe(), instructionText() and extraTouchStep().
 class OGLViewerBase : public QOpenGLWidget
 {
     Q_OBJECT
+
 public:
     explicit OGLViewerBase(QWidget *parent = nullptr);
+    ~OGLViewerBase() override;
+
+    // The touch bookkeeping of one touch event from a touch screen (else a
+    // touch pad) carrying pointCount points.
+    void touchEventSeen(bool fromTouchScreen, int pointCount);
+
+    // Takes the first of pinch, swipe and pan that the event carries to its
+    // handler while twoFingerTouch is 1; returns true.
+    bool gestureEvent(QGestureEvent *event);
+
+    // Gesture handlers; called only while twoFingerTouch is 1. The base pinch
+    // and pan handlers do nothing. The base swipe handler, for a finished
+    // swipe, steps the strip one cover back (left) or on (right), hides the
+    // overlay and has the strip report its current cover; with no cover in
+    // the strip a horizontal swipe does nothing. Any other finished swipe
+    // goes to verticalSwipe(). Then the view repaints.
+    virtual void pinchTriggered(const PinchStep &step);
+    virtual void swipeTriggered(const SwipeStep &step);
+    virtual void panTriggered(const PanStep &step);
+
+    // Builds instructionImage for a view of width x height pixels from the
+    // text for seenInputDeviceMode: a band of the full width, dark and
+    // translucent, the text centred in white.
+    virtual void makeInstructionImage(int width, int height);
+    // The overlay text for an input device (0 mouse, 1 touch screen, 2 touch
+    // pad). The default gives the texts of the picture views.
+    virtual QString instructionText(int inputDeviceMode) const;
+    static QImage buildInstructionImage(const QString &text, const QFont &font, int width,
+                                        int height);
+
+    // Builds the context menu unless one exists: "Zoom-Rot Mode",
+    // "Reset View", "Zoom-Pan Mode", "Zoom Mode". The menu deletes itself
+    // after every showing.
+    void createTouchPieMenu();
+
+    // Shows the overlay and schedules its hide (the key I).
+    void showInstruction();
 
     LumiViewer *mainWindow = nullptr;
     CoverFlowBrowser *browser = nullptr;
 
+    int twoFingerTouch = 0;
+    // 0 zoom only, 1 zoom and pan, 2 zoom and rotate (3 all three, set by
+    // nothing).
+    int interactionMode = 0;
+    int seenInputDeviceMode = 0;
+    bool touchUsed = false;
+    bool instructionVisible = false;
+    QImage instructionImage;
+    QPointer<LxPieMenu> touchPieMenu;
+
+    // How long a showing of the overlay lasts, and how long a still finger
+    // is held for a right-button press (ms). Tests shorten them.
+    int instructionHideDelay = 10000;
+    int touchHoldDelay = 1000;
+
+public slots:
+    void hideInstruction();
+    void setZoomOnlyMode();
+    void setZoomPanMode();
+    void setZoomRotateMode();
+    // Back to the view's rest position; the base does nothing.
+    virtual void resetView();
+    void deleteTouchPieMenu();
+
 protected:
+    bool event(QEvent *event) override;
     void initializeGL() override;
     void paintGL() override;
+
+    // The right-button press while a touch has been seen pops up the context
+    // menu at the press; returns true when it did (the press is then done).
+    bool popupTouchPieMenuOnRightPress(QMouseEvent *event);
+    // The vertical part of a finished swipe; the base does nothing.
+    virtual void verticalSwipe(QSwipeGesture::SwipeDirection direction);
+    // Called after the touch bookkeeping of every touch event.
+    virtual void extraTouchStep(bool fromTouchScreen);
+
+    // Draws instructionImage centred in the view while it is visible.
+    void drawInstruction(QPainter &painter);
+
+    // "+", "-", Left, Right, PageUp, PageDown move the strip.
+    static bool isBrowseKey(int key);
+    // Hands a key press to the strip; false without a strip.
+    bool passKeyToBrowser(QKeyEvent *event);
+    // Has the main window remake the current cover's thumbnail from this view
+    // (the key U); force replaces an existing one.
+    void requestCoverThumbnail(bool force);
+
+private:
+    void emulateMouseFromTouch(QTouchEvent *event);
+    void endTouchMouse(bool sendRelease);
+    void sendMouse(QEvent::Type type, const QPointF &pos, Qt::MouseButton button,
+                   Qt::MouseButtons buttons);
+    void touchHeld();
+
+    bool m_touchMouseActive = false;
+    QPointF m_touchMousePos;
+    QPointF m_touchPressPos;
+    QTimer *m_touchHoldTimer = nullptr;
 };
