@@ -12,6 +12,7 @@
 #include "viewpoint.h"
 
 #include <QFile>
+#include <QOpenGLContext>
 #include <QTimeLine>
 #include <QTimer>
 
@@ -57,6 +58,8 @@ MeshOGLViewer::MeshOGLViewer(QWidget *parent) : OGLViewerBase(parent)
 MeshOGLViewer::~MeshOGLViewer()
 {
     releaseBuffers();
+    // The context outlives this part of the widget.
+    if (context()) disconnect(context(), nullptr, this, nullptr);
 }
 
 QTimeLine *MeshOGLViewer::makeTimeLine(int duration, int endFrame)
