@@ -80,7 +80,7 @@ public:
 
     // Thumbnails made from the views.
     void setCoverThumbnailFromViewer(int coverIndex, bool force);
-    void addThumbnailFromMeshViewer(int coverIndex);
+    void addThumbnailFromMeshViewer(int coverIndex, bool force = false);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

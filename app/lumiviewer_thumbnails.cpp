@@ -11,7 +11,8 @@ void LumiViewer::setCoverThumbnailFromViewer(int coverIndex, bool force)
     Q_UNUSED(force);
 }
 
-void LumiViewer::addThumbnailFromMeshViewer(int coverIndex)
+void LumiViewer::addThumbnailFromMeshViewer(int coverIndex, bool force)
 {
     Q_UNUSED(coverIndex);
+    Q_UNUSED(force);
 }

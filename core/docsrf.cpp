@@ -1,11 +1,348 @@
 #include "docsrf.h"
 
-DocSRF::DocSRF(LXSTCore *owner) : owner(owner) {}
+#include "bytecursor.h"
+#include "docsmp.h"
+#include "lxstcore.h"
+#include "srfneighbors.h"
 
-DocSRF::~DocSRF() = default;
+#include <QFile>
 
-bool DocSRF::load(const QString &fileName)
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// The second surface's name holds at most this many characters.
+constexpr int MaxNameLength = 255;
+// A ring count is kept in 16 bits.
+constexpr qint32 MaxRingLength = 32767;
+
+// Allocates n elements of a size the file was checked to hold. When even that
+// memory cannot be had the process ends with exit code 1, as for every mesh
+// array; an empty array is no allocation at all.
+template <typename T> T *allocateOrExit(qint64 n)
 {
-    Q_UNUSED(fileName);
-    return false;
+    if (n <= 0) return nullptr;
+    T *p = new (std::nothrow) T[size_t(n)];
+    if (!p) std::exit(1);
+    return p;
+}
+
+// Fills n 32-bit values: one block read, or value by value when the core says
+// the host is big-endian.
+template <typename T> void readArray(ByteCursor &in, T *dst, qint64 n, bool byValue)
+{
+    static_assert(sizeof(T) == 4, "32-bit values");
+    if (n <= 0) return;
+    if (!byValue) {
+        in.read(dst, n * 4);
+        return;
+    }
+    for (qint64 i = 0; i < n; ++i) {
+        const quint32 bits = in.u32();
+        std::memcpy(dst + i, &bits, 4);
+    }
+}
+
+bool indicesInRange(const qint32 *idx, qint64 n, qint32 vertexCount)
+{
+    bool ok = true;
+    for (qint64 i = 0; i < n; ++i)
+        ok &= quint32(idx[i]) < quint32(vertexCount);
+    return ok;
+}
+
+} // namespace
+
+DocSRF::DocSRF(LXSTCore *owner) : core(owner)
+{
+    for (int i = 0; i < 3; ++i) {
+        convexColor[i] = core->defaultConvexColor[i];
+        concaveColor[i] = core->defaultConcaveColor[i];
+    }
+    convexColor[3] = concaveColor[3] = 1.0f;
+}
+
+DocSRF::~DocSRF()
+{
+    delete[] vertexX;
+    delete[] vertexY;
+    delete[] vertexZ;
+    delete[] normalX;
+    delete[] normalY;
+    delete[] normalZ;
+    delete[] colorCodes;
+    delete[] triangles;
+    delete neighbors;
+    delete[] strips;
+    delete[] savedColorCodes;
+    dropSecondVertexSet();
+    delete surfaceMaps;
+}
+
+bool DocSRF::load(const QString &path)
+{
+    QFile file;
+    if (!openFileForReading(file, path)) return false;
+    return read(&file, path);
+}
+
+bool DocSRF::read(QIODevice *device, const QString &path)
+{
+    ByteCursor in(device);
+    const bool byValue = core->byteOrderFlag;
+
+    const float version = in.f32();
+    meshType = in.i32();
+    if (meshType >= 0) {
+        const qint32 vCount = in.i32();
+        const qint32 tCount = in.i32();
+        centerX = in.f32();
+        centerY = in.f32();
+        centerZ = in.f32();
+        // Counts are checked against the bytes left before anything is
+        // allocated for them; a file cut short further on still loads.
+        if (!in.fits(vCount, 4) || !in.fits(tCount, 12)) return false;
+        vertexCount = vCount;
+        triangleCount = tCount;
+
+        vertexX = allocateOrExit<float>(vCount);
+        vertexY = allocateOrExit<float>(vCount);
+        vertexZ = allocateOrExit<float>(vCount);
+        normalX = allocateOrExit<float>(vCount);
+        normalY = allocateOrExit<float>(vCount);
+        normalZ = allocateOrExit<float>(vCount);
+        colorCodes = allocateOrExit<VertexColorCode>(vCount);
+        triangles = allocateOrExit<qint32>(qint64(tCount) * 3);
+        neighbors = new (std::nothrow) SRFNeighbors;
+        if (!neighbors) std::exit(1);
+        try {
+            neighbors->counts.resize(size_t(vCount));
+            neighbors->lists.resize(size_t(vCount));
+        } catch (const std::bad_alloc &) {
+            std::exit(1);
+        }
+
+        for (float *a : {vertexX, vertexY, vertexZ, normalX, normalY, normalZ})
+            readArray(in, a, vCount, byValue);
+        if (version >= 1.0f) {
+            for (float &c : convexColor)
+                c = in.f32();
+            for (float &c : concaveColor)
+                c = in.f32();
+        }
+        readArray(in, colorCodes, vCount, byValue);
+
+        try {
+            for (qint32 i = 0; i < vCount; ++i) {
+                const qint32 n = in.i32();
+                if (n <= 0) continue; // count 0, empty ring
+                if (n > MaxRingLength || !in.fits(n, 4)) return false;
+                std::vector<qint32> &ring = neighbors->lists[size_t(i)];
+                ring.resize(size_t(n));
+                readArray(in, ring.data(), n, byValue);
+                if (!indicesInRange(ring.data(), n, vCount)) return false;
+                neighbors->counts[size_t(i)] = qint16(n);
+            }
+        } catch (const std::bad_alloc &) {
+            std::exit(1);
+        }
+
+        readArray(in, triangles, qint64(tCount) * 3, byValue);
+        if (!indicesInRange(triangles, qint64(tCount) * 3, vCount)) return false;
+
+        if (version >= 3.0f) {
+            const qint32 length = in.i32();
+            if (length >= 1) {
+                if (!in.fits(length, 4)) return false;
+                strips = allocateOrExit<qint32>(length);
+                readArray(in, strips, length, byValue);
+                for (qint32 k = 0; k < length; ++k) {
+                    if (strips[k] >= vCount) return false;
+                }
+                stripLength = length;
+                hasStrips = true;
+            }
+        }
+
+        if (version >= 4.0f) {
+            QString name = QString::fromLatin1(in.cString(MaxNameLength));
+            core->convertPathSeparators(name);
+            if (!name.isEmpty()) hasSecondVertexSet = !loadSecondVertexSet(name).isEmpty();
+        }
+
+        allVerticesVisible = true;
+        for (qint32 i = 0; i < vCount; ++i)
+            allVerticesVisible &= colorCodes[i] >= 0;
+        computeVertexNormals();
+    }
+    fileName = path;
+    return true;
+}
+
+void DocSRF::dropSecondVertexSet()
+{
+    delete[] secondVertexX;
+    delete[] secondVertexY;
+    delete[] secondVertexZ;
+    secondVertexX = secondVertexY = secondVertexZ = nullptr;
+    hasSecondVertexSet = false;
+}
+
+QString DocSRF::loadSecondVertexSet(const QString &name)
+{
+    QFile file;
+    if (!openFileForReading(file, name)) return QString();
+    ByteCursor in(&file);
+    in.f32(); // version
+    if (in.i32() != meshType) return QString();
+    dropSecondVertexSet();
+    const qint32 vCount = in.i32();
+    in.i32(); // triangle count
+    if (vCount != vertexCount) return QString();
+    for (int i = 0; i < 3; ++i)
+        in.f32(); // centre, not kept
+    if (!in.fits(vCount, 4)) return QString();
+    const bool byValue = core->byteOrderFlag;
+    secondVertexX = allocateOrExit<float>(vCount);
+    secondVertexY = allocateOrExit<float>(vCount);
+    secondVertexZ = allocateOrExit<float>(vCount);
+    readArray(in, secondVertexX, vCount, byValue);
+    readArray(in, secondVertexY, vCount, byValue);
+    readArray(in, secondVertexZ, vCount, byValue);
+    hasSecondVertexSet = true;
+    return name;
+}
+
+void DocSRF::getVertexColorRGB(VertexColorCode code, int &red, int &green, int &blue) const
+{
+    if (code >= VertexColor::PackedBase) {
+        red = (code >> 16) & 0xff;
+        green = (code >> 8) & 0xff;
+        blue = code & 0xff;
+        return;
+    }
+    const float *c = code == VertexColor::Convex ? convexColor : concaveColor;
+    red = int(c[0] * 255.0f);
+    green = int(c[1] * 255.0f);
+    blue = int(c[2] * 255.0f);
+}
+
+void DocSRF::saveVertexColors()
+{
+    if (!savedColorCodes) savedColorCodes = allocateOrExit<VertexColorCode>(qMax(vertexCount, 1));
+    if (vertexCount > 0)
+        std::memcpy(savedColorCodes, colorCodes, size_t(vertexCount) * sizeof(VertexColorCode));
+}
+
+void DocSRF::restoreVertexColors()
+{
+    if (savedColorCodes && vertexCount > 0)
+        std::memcpy(colorCodes, savedColorCodes, size_t(vertexCount) * sizeof(VertexColorCode));
+    allVerticesVisible = true;
+    for (qint32 i = 0; i < vertexCount; ++i)
+        allVerticesVisible &= colorCodes[i] >= 0;
+}
+
+void DocSRF::restoreOrSaveVertexColors()
+{
+    if (savedColorCodes)
+        restoreVertexColors();
+    else
+        saveVertexColors();
+}
+
+float DocSRF::meanNumberOfNeighbors() const
+{
+    double sum = 0.0;
+    if (neighbors) {
+        for (qint32 i = 0; i < vertexCount; ++i)
+            sum += neighbors->counts[size_t(i)];
+    }
+    return float(sum / double(vertexCount));
+}
+
+float DocSRF::edgeStatistics(int &edgeCount, float &minLength, float &maxLength) const
+{
+    if (meshType < 0) return 0.0f;
+    qint64 count = 0;
+    double sum = 0.0, minimum = 1000.0, maximum = 0.0;
+    for (qint32 i = 0; i < vertexCount; ++i) {
+        if (colorCodes[i] < 0) continue;
+        const qint16 n = neighbors->counts[size_t(i)];
+        const qint32 *ring = neighbors->lists[size_t(i)].data();
+        const double x = vertexX[i], y = vertexY[i], z = vertexZ[i];
+        for (int k = 0; k < n; ++k) {
+            const qint32 j = ring[k];
+            if (j < i || colorCodes[j] < 0) continue;
+            const double dx = vertexX[j] - x, dy = vertexY[j] - y, dz = vertexZ[j] - z;
+            const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+            ++count;
+            sum += length;
+            if (length < minimum) minimum = length;
+            if (length > maximum) maximum = length;
+        }
+    }
+    edgeCount = int(count);
+    minLength = float(minimum);
+    maxLength = float(maximum);
+    return float(sum / double(count));
+}
+
+void DocSRF::normalizeVector(float *v)
+{
+    float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length == 0.0f) length = 1.0f;
+    v[0] /= length;
+    v[1] /= length;
+    v[2] /= length;
+}
+
+void DocSRF::triangleNormal(const float *p, const float *p1, const float *p2, float *normal)
+{
+    const float a[3] = {p[0] - p1[0], p[1] - p1[1], p[2] - p1[2]};
+    const float b[3] = {p1[0] - p2[0], p1[1] - p2[1], p1[2] - p2[2]};
+    normal[0] = a[1] * b[2] - a[2] * b[1];
+    normal[1] = a[2] * b[0] - a[0] * b[2];
+    normal[2] = a[0] * b[1] - a[1] * b[0];
+    normalizeVector(normal);
+}
+
+void DocSRF::computeVertexNormals()
+{
+    if (meshType < 0 || !neighbors) return;
+    // Codes set to -10000 here count at once for the vertices that follow.
+    for (qint32 i = 0; i < vertexCount; ++i) {
+        if (colorCodes[i] < 0) continue;
+        const int n = neighbors->counts[size_t(i)];
+        const qint32 *ring = neighbors->lists[size_t(i)].data();
+        const float p[3] = {vertexX[i], vertexY[i], vertexZ[i]};
+        float sum[3] = {0.0f, 0.0f, 0.0f};
+        int pairs = 0;
+        for (int k = 0; k < n; ++k) {
+            const qint32 a = ring[k];
+            const qint32 b = ring[k + 1 < n ? k + 1 : 0];
+            if (colorCodes[a] < 0 || colorCodes[b] < 0) continue;
+            const float pa[3] = {vertexX[a], vertexY[a], vertexZ[a]};
+            const float pb[3] = {vertexX[b], vertexY[b], vertexZ[b]};
+            float t[3];
+            triangleNormal(p, pa, pb, t);
+            sum[0] += t[0];
+            sum[1] += t[1];
+            sum[2] += t[2];
+            ++pairs;
+        }
+        if (pairs > 0) {
+            sum[0] /= float(pairs);
+            sum[1] /= float(pairs);
+            sum[2] /= float(pairs);
+            normalizeVector(sum);
+        } else {
+            colorCodes[i] = VertexColor::NoUsableNeighbors;
+        }
+        normalX[i] = sum[0];
+        normalY[i] = sum[1];
+        normalZ[i] = sum[2];
+    }
 }

@@ -1,18 +1,99 @@
 #pragma once
 
+#include "vertexcolorcode.h"
+
 #include <QString>
 
+class DocSMP;
 class LXSTCore;
+class QIODevice;
+class SRFNeighbors;
 
-// One triangle mesh (.srf) document, owned by the core.
+// One triangle mesh (.srf): per-vertex arrays (one plain heap array per
+// quantity, indexed directly by the drawing and the map colouring), triangles,
+// optional strips, neighbour rings, colour codes with a saved copy, an
+// optional second vertex set and the mesh's surface-map set. Created by the
+// core, filled once by load() and owned by the core from then on.
+//
+// Invariants after a successful load: every per-vertex array has vertexCount
+// elements; every index in triangles, in strips (non-negative elements) and in
+// the rings lies in 0..vertexCount-1; the second vertex set exists only while
+// hasSecondVertexSet is true. A meshType below 0 means a file without
+// geometry: no arrays, no rings, and the normals, statistics and colouring do
+// nothing.
+//
+// Memory for a size that the file was checked to hold but that cannot be had
+// ends the process with exit code 1.
 class DocSRF
 {
 public:
     explicit DocSRF(LXSTCore *owner);
     ~DocSRF();
+    DocSRF(const DocSRF &) = delete;
+    DocSRF &operator=(const DocSRF &) = delete;
 
-    // Reads the file; false leaves nothing the caller may rely on.
-    bool load(const QString &fileName);
+    // Reads a .srf file. False when it cannot be opened, or when a count in
+    // it is more than the file could hold or an index lies outside the mesh.
+    bool load(const QString &path);
+    // The same over an open device positioned at the start of the mesh; path
+    // becomes fileName.
+    bool read(QIODevice *device, const QString &path);
 
-    LXSTCore *owner;
+    // Decodes a VertexColorCode with this mesh's curvature colours.
+    void getVertexColorRGB(VertexColorCode code, int &red, int &green, int &blue) const;
+    void saveVertexColors();
+    void restoreVertexColors();
+    // Restores the saved codes, or saves them on the first call: the mesh view
+    // calls it before every colouring so that each starts from the codes as read.
+    void restoreOrSaveVertexColors();
+    // Sum of the ring counts (hidden vertices included) over vertexCount; not
+    // a number for a mesh without vertices.
+    float meanNumberOfNeighbors() const;
+    // Counts every edge between visible vertices once, at its lower-numbered
+    // end; returns the mean length (not a number without edges). For a mesh
+    // without geometry returns 0 and leaves the outputs untouched.
+    float edgeStatistics(int &edgeCount, float &minLength, float &maxLength) const;
+    // Recomputes the normal of every visible vertex from its ring; a vertex
+    // without a pair of visible neighbours gets (0, 0, 0) and code -10000.
+    void computeVertexNormals();
+    static void normalizeVector(float *v);
+    // (p - p1) x (p1 - p2), normalised.
+    static void triangleNormal(const float *p, const float *p1, const float *p2, float *normal);
+    // Reads the X, Y and Z arrays of another .srf file with this mesh's type
+    // and vertex count; returns name on success, else an empty string.
+    QString loadSecondVertexSet(const QString &name);
+
+    LXSTCore *core;
+    qint32 vertexCount = 0;
+    qint32 triangleCount = 0;
+    qint32 stripLength = 0;
+    float *vertexX = nullptr;
+    float *vertexY = nullptr;
+    float *vertexZ = nullptr;
+    float *normalX = nullptr;
+    float *normalY = nullptr;
+    float *normalZ = nullptr;
+    VertexColorCode *colorCodes = nullptr;
+    float centerX = 0.0f;
+    float centerY = 0.0f;
+    float centerZ = 0.0f;
+    qint32 meshType = -1;
+    qint32 *triangles = nullptr; // 3 corner indices per triangle
+    SRFNeighbors *neighbors = nullptr;
+    qint32 drawStyle = 1;
+    float convexColor[4];
+    float concaveColor[4];
+    bool hasStrips = false;
+    qint32 *strips = nullptr; // a negative element ends a strip
+    bool allVerticesVisible = true;
+    VertexColorCode *savedColorCodes = nullptr;
+    QString fileName = QStringLiteral("untitled.srf");
+    DocSMP *surfaceMaps = nullptr;
+    bool hasSecondVertexSet = false;
+    float *secondVertexX = nullptr;
+    float *secondVertexY = nullptr;
+    float *secondVertexZ = nullptr;
+
+private:
+    void dropSecondVertexSet();
 };

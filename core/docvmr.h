@@ -1,18 +1,79 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
+class DocVMP;
+class DocVMPv6;
 class LXSTCore;
+class QIODevice;
 
-// One anatomical volume (.vmr) document, owned by the core.
+// One anatomical volume (.vmr): one byte per voxel with its dimensions,
+// offsets, voxel size, Talairach flag, spatial transformations and its two
+// volume-map sets. Created by the core, filled once by load() and owned by
+// the core from then on; the viewers read its fields directly.
+//
+// The voxel (x, y, z) is voxels[x + dimX * (y + dimY * z)]: x fastest, then y,
+// then z. After a successful load voxels holds exactly dimX * dimY * dimZ
+// bytes (each dimension at least 1, the product at most INT_MAX), and the
+// transformation lists hold transformationCount entries each.
 class DocVMR
 {
 public:
+    // The position block of version 2 and later files, carried as read.
+    struct PositionBlock
+    {
+        qint32 leadingInts[2] = {0, 0};
+        float floats[12] = {};
+        qint32 middleInts[2] = {0, 0};
+        float trailingFloats[4] = {};
+    };
+
     explicit DocVMR(LXSTCore *owner);
     ~DocVMR();
+    DocVMR(const DocVMR &) = delete;
+    DocVMR &operator=(const DocVMR &) = delete;
 
-    // Reads the file; false leaves nothing the caller may rely on.
-    bool load(const QString &fileName);
+    // Reads a .vmr file. False when it cannot be opened, its version is 5 to
+    // 10, a dimension is 0 or less, or a size or count in it is more than the
+    // file could hold; the document is then not used again.
+    bool load(const QString &path);
+    // The same over an open device positioned at the start of the volume;
+    // path names the file for filePath, fileName and folder.
+    bool read(QIODevice *device, const QString &path);
 
-    LXSTCore *owner;
+    LXSTCore *core;
+    qint32 dimX = 0;
+    qint32 dimY = 0;
+    qint32 dimZ = 0;
+    unsigned char *voxels = nullptr; // C heap
+    QString filePath;
+    QString fileName;
+    QString folder; // ends in "/"
+    qint32 offsetX = 0;
+    qint32 offsetY = 0;
+    qint32 offsetZ = 0;
+    qint32 framingCubeDim = 256;
+    float centerX = 0.0f;
+    float centerY = 0.0f;
+    float centerZ = 0.0f;
+    PositionBlock positionBlock;
+    qint32 transformationCount = 0;
+    QStringList transformationNames;
+    QStringList transformationSourceFiles;
+    QVector<qint32> transformationTypes;
+    QVector<qint32> transformationValueCounts;
+    QVector<qint32> transformationValueStarts;
+    QVector<float> transformationValues;
+    qint32 leftRightConvention = 0;
+    qint32 referenceSpace = 0; // 3: Talairach space
+    float voxelSizeX = -1.0f;  // -1: the file gives none
+    float voxelSizeY = -1.0f;
+    float voxelSizeZ = -1.0f;
+    bool voxelSizeFlag = false;
+    bool talairachSpace = false;
+    qint32 trailingIntegers[3] = {-1, -1, -1};
+    DocVMPv6 *v6Maps = nullptr;
+    DocVMP *displayMaps = nullptr;
 };

@@ -1,0 +1,3 @@
+#include "c3dvector.h"
+
+C3dVector::~C3dVector() = default;

@@ -1,0 +1,454 @@
+#include "docsrf.h"
+#include "lxstcore.h"
+#include "srfneighbors.h"
+#include "srfwriter.h"
+#include "vmrwriter.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// A tetrahedron with edges 1, 2, 3, sqrt 5, sqrt 10 and sqrt 13, its faces
+// wound counter-clockwise seen from outside, and one vertex (4) without
+// neighbours. File normals are (9, 9, 9) so that replacing them shows.
+SrfContent tetrahedron(float scale = 1.0f)
+{
+    SrfContent s;
+    s.version = 4.0f;
+    s.x = {0, scale, 0, 0, 5};
+    s.y = {0, 0, 2 * scale, 0, 5};
+    s.z = {0, 0, 0, 3 * scale, 5};
+    s.nx = s.ny = s.nz = QVector<float>(5, 9.0f);
+    s.colorCodes = {0, 1, 0, 1, 0};
+    s.triangles = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    s.rings = ringsFromTriangles(5, s.triangles);
+    s.strips = {0, 2, 1, 3, -1};
+    return s;
+}
+
+bool near(double a, double b)
+{
+    return std::fabs(a - b) < 1e-5;
+}
+
+} // namespace
+
+class TestDocSRF : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void versions_data();
+    void versions();
+    void arraysAndRings();
+    void normals();
+    void hiddenVertices();
+    void edgeStatistics_data();
+    void edgeStatistics();
+    void colourDecoder_data();
+    void colourDecoder();
+    void saveAndRestoreColours();
+    void secondVertexSet_data();
+    void secondVertexSet();
+    void damagedButLoadable();
+    void failures_data();
+    void failures();
+    void coreReplacesMesh();
+
+private:
+    QString write(const QByteArray &bytes, const QString &name = "t.srf");
+    QTemporaryDir m_dir;
+};
+
+void TestDocSRF::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestDocSRF::write(const QByteArray &bytes, const QString &name)
+{
+    const QString path = m_dir.filePath(name);
+    if (!writeFileBytes(path, bytes)) qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestDocSRF::versions_data()
+{
+    QTest::addColumn<float>("version");
+    QTest::addColumn<int>("meshType");
+    QTest::addColumn<bool>("fileColours");
+    QTest::addColumn<bool>("strips");
+    QTest::newRow("0.5: no colours, no strips") << 0.5f << 0 << false << false;
+    QTest::newRow("2: colours, no strips") << 2.0f << 0 << true << false;
+    QTest::newRow("3: strips") << 3.0f << 0 << true << true;
+    QTest::newRow("4: second-surface name") << 4.0f << 7 << true << true;
+    QTest::newRow("mesh type -1: nothing further") << 4.0f << -1 << false << false;
+}
+
+// Each version carries its own blocks; a mesh type below 0 loads with no
+// geometry and the core's colours.
+void TestDocSRF::versions()
+{
+    QFETCH(float, version);
+    QFETCH(int, meshType);
+    QFETCH(bool, fileColours);
+    QFETCH(bool, strips);
+    SrfContent s = tetrahedron();
+    s.version = version;
+    s.meshType = meshType;
+    s.secondSurfaceName = "missing\\second.srf";
+    LXSTCore core;
+    DocSRF doc(&core);
+    const QString path = write(writeSrf(s));
+    QVERIFY(doc.load(path));
+    QCOMPARE(doc.fileName, path);
+    QCOMPARE(doc.meshType, meshType);
+    QCOMPARE(doc.vertexCount, meshType < 0 ? 0 : 5);
+    QCOMPARE(doc.triangleCount, meshType < 0 ? 0 : 4);
+    QCOMPARE(doc.hasStrips, strips);
+    QCOMPARE(doc.stripLength, strips ? 5 : 0);
+    QCOMPARE(doc.hasSecondVertexSet, false);
+    QCOMPARE(doc.drawStyle, 1);
+    const float *convex = fileColours ? s.convexColor : core.defaultConvexColor;
+    const float *concave = fileColours ? s.concaveColor : core.defaultConcaveColor;
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(doc.convexColor[i], convex[i]);
+        QCOMPARE(doc.concaveColor[i], concave[i]);
+    }
+    QCOMPARE(doc.convexColor[3], 1.0f);
+    if (meshType < 0) {
+        QVERIFY(!doc.vertexX && !doc.neighbors && !doc.triangles);
+        QVERIFY(std::isnan(doc.meanNumberOfNeighbors()));
+    }
+}
+
+// Arrays, rings, triangles and strips arrive as written.
+void TestDocSRF::arraysAndRings()
+{
+    SrfContent s = syntheticBrainMesh(12, 16);
+    LXSTCore core;
+    DocSRF doc(&core);
+    QVERIFY(doc.load(write(writeSrf(s))));
+    QCOMPARE(doc.vertexCount, s.vertexCount());
+    QCOMPARE(doc.triangleCount, int(s.triangles.size() / 3));
+    for (int i = 0; i < doc.vertexCount; ++i) {
+        QCOMPARE(doc.vertexX[i], s.x[i]);
+        QCOMPARE(doc.vertexZ[i], s.z[i]);
+        QCOMPARE(doc.colorCodes[i], s.colorCodes[i]);
+        QCOMPARE(int(doc.neighbors->counts[i]), int(s.rings[i].size()));
+        QCOMPARE(QVector<qint32>(doc.neighbors->lists[i].begin(), doc.neighbors->lists[i].end()),
+                 s.rings[i]);
+    }
+    QCOMPARE(QVector<qint32>(doc.triangles, doc.triangles + 3 * doc.triangleCount), s.triangles);
+    QCOMPARE(QVector<qint32>(doc.strips, doc.strips + doc.stripLength), s.strips);
+    QVERIFY(doc.allVerticesVisible);
+    // A closed mesh: every vertex has a unit normal pointing away from the centre.
+    for (int i = 0; i < doc.vertexCount; ++i) {
+        const float n[3] = {doc.normalX[i], doc.normalY[i], doc.normalZ[i]};
+        QVERIFY(near(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1.0));
+        const float out = n[0] * (doc.vertexX[i] - 128) + n[1] * (doc.vertexY[i] - 128) +
+                          n[2] * (doc.vertexZ[i] - 128);
+        QVERIFY(out > 0);
+    }
+}
+
+// Normals are the normalised mean of the unit face normals around a vertex;
+// a vertex without neighbours gets (0, 0, 0) and code -10000, while
+// allVerticesVisible keeps the value read from the codes.
+void TestDocSRF::normals()
+{
+    LXSTCore core;
+    DocSRF doc(&core);
+    QVERIFY(doc.load(write(writeSrf(tetrahedron()))));
+    const double r3 = 1.0 / std::sqrt(3.0), r21 = 1.0 / std::sqrt(21.0);
+    QVERIFY(near(doc.normalX[0], -r3) && near(doc.normalY[0], -r3) && near(doc.normalZ[0], -r3));
+    QVERIFY(near(doc.normalX[3], -r21) && near(doc.normalY[3], -4 * r21) &&
+            near(doc.normalZ[3], 2 * r21));
+    QCOMPARE(doc.colorCodes[4], -10000);
+    QCOMPARE(doc.normalX[4], 0.0f);
+    QCOMPARE(doc.normalZ[4], 0.0f);
+    QVERIFY(doc.allVerticesVisible);
+    QCOMPARE(doc.meanNumberOfNeighbors(), 2.4f);
+}
+
+// Hidden vertices keep their file normal and take no part in their
+// neighbours' normals or in the edges.
+void TestDocSRF::hiddenVertices()
+{
+    SrfContent s = tetrahedron();
+    s.colorCodes[3] = -1;
+    LXSTCore core;
+    DocSRF doc(&core);
+    QVERIFY(doc.load(write(writeSrf(s))));
+    QVERIFY(!doc.allVerticesVisible);
+    QCOMPARE(doc.normalX[3], 9.0f);
+    QCOMPARE(doc.colorCodes[3], -1);
+    QVERIFY(near(doc.normalX[0], 0) && near(doc.normalY[0], 0) && near(doc.normalZ[0], -1));
+    int count = 0;
+    float minimum = 0, maximum = 0;
+    const float mean = doc.edgeStatistics(count, minimum, maximum);
+    QCOMPARE(count, 3);
+    QCOMPARE(minimum, 1.0f);
+    QCOMPARE(maximum, float(std::sqrt(5.0)));
+    QVERIFY(near(mean, (3 + std::sqrt(5.0)) / 3));
+    QCOMPARE(doc.meanNumberOfNeighbors(), 2.4f);
+
+    // With every other corner hidden a vertex has no usable pair.
+    s.colorCodes = {0, -1, -1, -1, 0};
+    DocSRF alone(&core);
+    QVERIFY(alone.load(write(writeSrf(s))));
+    QCOMPARE(alone.colorCodes[0], -10000);
+    QCOMPARE(alone.normalY[0], 0.0f);
+}
+
+void TestDocSRF::edgeStatistics_data()
+{
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<QVector<qint32>>("codes");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<double>("mean");
+    const double s5 = std::sqrt(5.0), s10 = std::sqrt(10.0), s13 = std::sqrt(13.0);
+    QTest::newRow("tetrahedron") << 1.0f << QVector<qint32>{0, 1, 0, 1, 0} << 6 << 1.0 << s13
+                                 << (6 + s5 + s10 + s13) / 6;
+    QTest::newRow("all edges above 1000")
+        << 2000.0f << QVector<qint32>{0, 0, 0, 0, 0} << 6 << 1000.0 << 2000 * s13
+        << 2000 * (6 + s5 + s10 + s13) / 6;
+    QTest::newRow("no visible edge")
+        << 1.0f << QVector<qint32>{-1, -1, -1, -1, 0} << 0 << 1000.0 << 0.0 << qQNaN();
+}
+
+// Each visible edge counts once; the minimum starts at 1000.
+void TestDocSRF::edgeStatistics()
+{
+    QFETCH(float, scale);
+    QFETCH(QVector<qint32>, codes);
+    QFETCH(int, count);
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+    QFETCH(double, mean);
+    SrfContent s = tetrahedron(scale);
+    s.x = {0, scale, 0, 0, 5};
+    s.colorCodes = codes;
+    LXSTCore core;
+    DocSRF doc(&core);
+    QVERIFY(doc.load(write(writeSrf(s))));
+    int n = -1;
+    float lo = -1, hi = -1;
+    const float m = doc.edgeStatistics(n, lo, hi);
+    QCOMPARE(n, count);
+    QCOMPARE(lo, float(minimum));
+    QCOMPARE(hi, float(maximum));
+    if (std::isnan(mean))
+        QVERIFY(std::isnan(m));
+    else
+        QVERIFY(std::fabs(m - mean) < 1e-6 * mean);
+
+    // Without geometry the outputs stay as the caller set them.
+    SrfContent none;
+    none.meshType = -1;
+    DocSRF empty(&core);
+    QVERIFY(empty.load(write(writeSrf(none))));
+    n = -7, lo = -7, hi = -7;
+    QCOMPARE(empty.edgeStatistics(n, lo, hi), 0.0f);
+    QCOMPARE(n, -7);
+    QCOMPARE(lo, -7.0f);
+}
+
+void TestDocSRF::colourDecoder_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QList<int>>("rgb");
+    QTest::newRow("packed") << (0x3f000000 + 18 * 65536 + 52 * 256 + 86) << QList<int>{18, 52, 86};
+    QTest::newRow("packed white") << VertexColor::packed(255, 255, 255)
+                                  << QList<int>{255, 255, 255};
+    QTest::newRow("convex") << 0 << QList<int>{255, 178, 76};
+    QTest::newRow("concave 5") << 5 << QList<int>{76, 76, 76};
+    QTest::newRow("concave 1000") << 1000 << QList<int>{76, 76, 76};
+    QTest::newRow("below packed") << 0x3effffff << QList<int>{76, 76, 76};
+    QTest::newRow("hidden") << -10000 << QList<int>{76, 76, 76};
+}
+
+// Packed codes carry their colour; 0 is the convex colour, everything else
+// the concave one, each channel times 255 truncated.
+void TestDocSRF::colourDecoder()
+{
+    QFETCH(int, code);
+    QFETCH(QList<int>, rgb);
+    LXSTCore core;
+    DocSRF doc(&core);
+    int r = -1, g = -1, b = -1;
+    doc.getVertexColorRGB(code, r, g, b);
+    QCOMPARE((QList<int>{r, g, b}), rgb);
+}
+
+// The first call saves the codes as read, every later call restores them.
+void TestDocSRF::saveAndRestoreColours()
+{
+    SrfContent s = tetrahedron();
+    s.rings[4] = {0, 1}; // not a valid ring pair, but visible
+    LXSTCore core;
+    DocSRF doc(&core);
+    QVERIFY(doc.load(write(writeSrf(s))));
+    QVERIFY(!doc.savedColorCodes);
+    doc.restoreOrSaveVertexColors();
+    QVERIFY(doc.savedColorCodes);
+    doc.colorCodes[1] = VertexColor::packed(1, 2, 3);
+    doc.colorCodes[2] = -1;
+    doc.allVerticesVisible = false;
+    doc.restoreOrSaveVertexColors();
+    QCOMPARE(QVector<qint32>(doc.colorCodes, doc.colorCodes + 5), (QVector<qint32>{0, 1, 0, 1, 0}));
+    QVERIFY(doc.allVerticesVisible);
+    QVERIFY(doc.savedColorCodes);
+
+    SrfContent none;
+    none.x.clear();
+    DocSRF empty(&core);
+    QVERIFY(empty.load(write(writeSrf(none))));
+    empty.restoreOrSaveVertexColors();
+    empty.restoreOrSaveVertexColors();
+    QVERIFY(empty.allVerticesVisible);
+}
+
+void TestDocSRF::secondVertexSet_data()
+{
+    QTest::addColumn<int>("meshType");
+    QTest::addColumn<int>("vertices");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("same type and count") << 0 << 5 << true;
+    QTest::newRow("other vertex count") << 0 << 4 << false;
+    QTest::newRow("other mesh type") << 3 << 5 << false;
+}
+
+// The name is read from the file with backslashes turned to slashes; the
+// second surface needs the mesh's type and vertex count.
+void TestDocSRF::secondVertexSet()
+{
+    QFETCH(int, meshType);
+    QFETCH(int, vertices);
+    QFETCH(bool, loaded);
+    SrfContent second = tetrahedron(3.0f);
+    second.meshType = meshType;
+    second.x.resize(vertices);
+    second.y.resize(vertices);
+    second.z.resize(vertices);
+    write(writeSrf(second), "second.srf");
+
+    SrfContent s = tetrahedron();
+    s.secondSurfaceName = QFile::encodeName(m_dir.path()) + "\\second.srf";
+    LXSTCore core;
+    DocSRF doc(&core);
+    QVERIFY(doc.load(write(writeSrf(s))));
+    QCOMPARE(doc.hasSecondVertexSet, loaded);
+    QCOMPARE(doc.secondVertexX != nullptr, loaded);
+    if (loaded) {
+        QCOMPARE(doc.secondVertexX[1], 3.0f);
+        QCOMPARE(doc.secondVertexZ[3], 9.0f);
+        QCOMPARE(doc.vertexX[1], 1.0f);
+    }
+}
+
+// A negative ring count is an empty ring, and a file cut short after its
+// counts loads with the missing values 0.
+void TestDocSRF::damagedButLoadable()
+{
+    SrfContent s = tetrahedron();
+    s.ringCounts = {3, 3, 3, 3, -5};
+    LXSTCore core;
+    DocSRF doc(&core);
+    QVERIFY(doc.load(write(writeSrf(s))));
+    QCOMPARE(doc.neighbors->counts[4], qint16(0));
+    QCOMPARE(doc.colorCodes[4], -10000);
+
+    const QByteArray whole = writeSrf(tetrahedron());
+    DocSRF cut(&core);
+    // Cut inside the triangles: the last ones read as vertex 0.
+    QVERIFY(cut.load(write(whole.left(whole.size() - 4 * 5 - 1 - 8))));
+    QCOMPARE(cut.triangles[11], 0);
+    QCOMPARE(cut.triangles[9], 1);
+    QVERIFY(!cut.hasStrips);
+}
+
+void TestDocSRF::failures_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    auto patched = [](QByteArray b, int at, qint32 v) {
+        b.replace(at, 4, QByteArray(reinterpret_cast<const char *>(&v), 4));
+        return b;
+    };
+    const QByteArray good = writeSrf(tetrahedron());
+    QTest::newRow("vertex count beyond the file") << patched(good, 8, 1 << 28);
+    QTest::newRow("negative vertex count") << patched(good, 8, -1);
+    QTest::newRow("triangle count beyond the file") << patched(good, 12, 1 << 27);
+    QTest::newRow("negative triangle count") << patched(good, 12, -3);
+    {
+        SrfContent s = tetrahedron();
+        s.ringCounts = {1 << 28, 3, 3, 3, 0};
+        QTest::newRow("ring count beyond the file") << writeSrf(s);
+    }
+    {
+        SrfContent s = tetrahedron();
+        s.rings[2][1] = 5;
+        QTest::newRow("ring index past the vertices") << writeSrf(s);
+        s.rings[2][1] = -1;
+        QTest::newRow("negative ring index") << writeSrf(s);
+    }
+    {
+        SrfContent s = tetrahedron();
+        s.triangles[7] = 5;
+        QTest::newRow("triangle index past the vertices") << writeSrf(s);
+        s.triangles[7] = -2;
+        QTest::newRow("negative triangle index") << writeSrf(s);
+    }
+    {
+        SrfContent s = tetrahedron();
+        s.strips = {0, 1, 5, -1};
+        QTest::newRow("strip index past the vertices") << writeSrf(s);
+        s.version = 3.0f;
+        s.strips.clear();
+        const QByteArray b = writeSrf(s);
+        QTest::newRow("strip length beyond the file") << patched(b, int(b.size()) - 4, 1 << 26);
+    }
+    {
+        SrfContent s;
+        s.version = 2.0f;
+        s.triangles = {0, 0, 0};
+        QTest::newRow("triangles of a mesh without vertices") << writeSrf(s);
+    }
+    QTest::newRow("empty file") << QByteArray();
+}
+
+// Counts the file cannot hold and indices outside the mesh fail the load.
+void TestDocSRF::failures()
+{
+    QFETCH(QByteArray, bytes);
+    LXSTCore core;
+    DocSRF doc(&core);
+    if (bytes.isEmpty()) {
+        QVERIFY(!doc.load(m_dir.filePath("missing.srf")));
+        return;
+    }
+    QVERIFY(!doc.load(write(bytes)));
+}
+
+// Each successful load makes a new mesh; a failed one keeps the current mesh.
+void TestDocSRF::coreReplacesMesh()
+{
+    LXSTCore core;
+    const QString path = write(writeSrf(tetrahedron()), "mesh.srf");
+    QVERIFY(core.loadSRF(path));
+    QVERIFY(core.loadSRF(path));
+    QCOMPARE(core.numberOfSRFs(), 1);
+    DocSRF *second = core.getSRF(0);
+    QVERIFY(!core.loadSRF(m_dir.filePath("missing.srf")));
+    QCOMPARE(core.getSRF(0), second);
+    QCOMPARE(core.numberOfSRFs(), 1);
+    QVERIFY(!core.getSRF(1));
+}
+
+QTEST_GUILESS_MAIN(TestDocSRF)
+#include "tst_docsrf.moc"

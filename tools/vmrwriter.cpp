@@ -1,0 +1,112 @@
+#include "vmrwriter.h"
+
+#include "bytewriter.h"
+
+#include <QFile>
+
+#include <cmath>
+
+QByteArray writeVmr(const VmrContent &vmr)
+{
+    ByteWriter out;
+    if (vmr.version >= 2) {
+        out.i16(qint16(vmr.version));
+    } else if (vmr.leadingZero) {
+        out.i16(0);
+        out.i16(0);
+    }
+    out.i16(vmr.dimX);
+    out.i16(vmr.dimY);
+    out.i16(vmr.dimZ);
+    out.raw(vmr.voxels);
+    if (vmr.version >= 3) {
+        out.i16(vmr.offsetX);
+        out.i16(vmr.offsetY);
+        out.i16(vmr.offsetZ);
+        out.i16(vmr.framingCubeDim);
+    }
+    if (vmr.version < 2 || !vmr.withPositionBlock) return out.bytes();
+    out.i32(vmr.positionInts[0]);
+    out.i32(vmr.positionInts[1]);
+    for (int i = 0; i < 12; ++i)
+        out.f32(vmr.positionFloats[i]);
+    out.i32(vmr.positionInts[2]);
+    out.i32(vmr.positionInts[3]);
+    for (int i = 12; i < 16; ++i)
+        out.f32(vmr.positionFloats[i]);
+    if (!vmr.withTransformations) return out.bytes();
+    out.i32(qint32(vmr.transformations.size()));
+    for (const VmrContent::Transformation &t : vmr.transformations) {
+        out.cString(t.name);
+        out.i32(t.type);
+        out.cString(t.sourceFile);
+        out.i32(qint32(t.values.size()));
+        for (float v : t.values)
+            out.f32(v);
+    }
+    out.u8(vmr.leftRightConvention);
+    if (vmr.version >= 4) out.u8(vmr.referenceSpace);
+    if (!vmr.withVoxelSize) return out.bytes();
+    for (float s : vmr.voxelSize)
+        out.f32(s);
+    out.u8(vmr.voxelSizeFlag);
+    out.u8(vmr.talairachSpace);
+    if (vmr.withTrailingIntegers) {
+        for (qint32 v : vmr.trailingIntegers)
+            out.i32(v);
+    }
+    return out.bytes();
+}
+
+VmrContent syntheticHeadVolume(int dim)
+{
+    VmrContent vmr;
+    vmr.version = 4;
+    vmr.dimX = vmr.dimY = vmr.dimZ = qint16(dim);
+    vmr.voxels.resize(qsizetype(dim) * dim * dim);
+    char *v = vmr.voxels.data();
+    const double c = (dim - 1) / 2.0;
+    quint32 noise = 12345;
+    for (int z = 0; z < dim; ++z) {
+        for (int y = 0; y < dim; ++y) {
+            for (int x = 0; x < dim; ++x) {
+                // Ellipsoid coordinates: the head is longer front to back.
+                const double dx = (x - c) / (0.36 * dim);
+                const double dy = (y - c) / (0.44 * dim);
+                const double dz = (z - c) / (0.40 * dim);
+                const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+                const double fold = 0.03 * std::sin(dx * 23.0) * std::sin(dy * 19.0 + dz * 7.0);
+                noise = noise * 1664525u + 1013904223u;
+                const int jitter = int(noise >> 28) - 8;
+                int value = 0;
+                if (r < 0.78 + fold) {
+                    const bool white = r < 0.55 + 2 * fold;
+                    value = white ? 160 : 105;
+                    const double vx = std::fabs(dx) - 0.1, vy = dy / 2.5, vz = dz - 0.05;
+                    if (vx * vx + vy * vy + vz * vz < 0.012) value = 30; // ventricles
+                } else if (r < 0.86) {
+                    value = 20; // fluid
+                } else if (r < 0.95) {
+                    value = 225; // skull and skin
+                }
+                if (value > 0) value += jitter;
+                *v++ = char(qBound(0, value, 225));
+            }
+        }
+    }
+    vmr.framingCubeDim = qint16(dim > 256 ? 512 : 256);
+    VmrContent::Transformation t;
+    t.name = "NoName";
+    t.type = 2;
+    t.sourceFile = "C:\\Data\\head_ISO.vmr";
+    t.values = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    vmr.transformations = {t};
+    vmr.referenceSpace = 2;
+    return vmr;
+}
+
+bool writeFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
