@@ -178,6 +178,7 @@ private:
 
     void uploadSliceTexture();
     void releaseGLObjects();
+    void contextAboutToBeDestroyed();
     void drawModeButtons(QPainter &painter);
 
     void zoomFromSteps();

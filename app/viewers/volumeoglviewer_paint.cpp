@@ -128,18 +128,19 @@ void VolumeOGLViewer::initializeGL()
     sliceTexture = 0;
     m_textureWidth = m_textureHeight = 0;
     m_textureDirty = !sliceImage.isNull() && browser && imageWidth > 1;
-    connect(
-        context(), &QOpenGLContext::aboutToBeDestroyed, this,
-        [this] {
-            makeCurrent();
-            releaseGLObjects();
-            m_textureDirty = !sliceImage.isNull() && browser && imageWidth > 1;
-            doneCurrent();
-        },
-        Qt::UniqueConnection);
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
+            &VolumeOGLViewer::contextAboutToBeDestroyed, Qt::UniqueConnection);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
+}
+
+void VolumeOGLViewer::contextAboutToBeDestroyed()
+{
+    makeCurrent();
+    releaseGLObjects();
+    m_textureDirty = !sliceImage.isNull() && browser && imageWidth > 1;
+    doneCurrent();
 }
 
 void VolumeOGLViewer::resizeGL(int width, int height)

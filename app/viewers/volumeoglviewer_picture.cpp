@@ -22,6 +22,8 @@ SlicePicture::VoxelOverlay VolumeOGLViewer::mapOverlay(DocVMR *)
 
 void VolumeOGLViewer::makeSliceImages()
 {
+    // Nothing before this view has loaded a volume, whatever the core holds.
+    if (!hasVolume()) return;
     DocVMR *volume = currentVolume();
     if (!volume || !volume->voxels) return;
     const SliceTileLayout layout(volume->dimX, volume->dimY, volume->dimZ);
