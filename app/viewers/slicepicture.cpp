@@ -33,23 +33,35 @@ void drawPlanes(QImage &image, const SliceTileLayout &l, const unsigned char *vo
                 out[x] = colourOf(in[x], x, y, crossZ);
         }
     }
-    // Coronal: plane x = crossX; z across, y down. z outer keeps the reads
-    // within one z plane at a time.
+    // Coronal and transversal: planes across z, where neighbouring voxels
+    // of a picture row lie a whole z plane apart. Done in bands of zBand
+    // columns so that each picture row gets a run of pixels at a time while
+    // the band's input streams stay in cache.
+    constexpr int zBand = 16;
+    // Coronal: plane x = crossX; z across, y down. In bands of rows, each
+    // z reading a run of lines of one z plane.
     if (crossX >= 0 && crossX < l.dimX) {
-        for (int z = 0; z < l.dimZ; ++z) {
-            const unsigned char *in = voxels + z * sliceStride + crossX;
-            const int column = n + l.offZ + z;
-            for (int y = 0; y < l.dimY; ++y)
-                line(l.offY + y)[column] = colourOf(in[y * rowStride], crossX, y, z);
+        constexpr int yBand = 8;
+        for (int y0 = 0; y0 < l.dimY; y0 += yBand) {
+            const int y1 = std::min(y0 + yBand, l.dimY);
+            for (int z = 0; z < l.dimZ; ++z) {
+                const unsigned char *in = voxels + z * sliceStride + crossX;
+                const int column = n + l.offZ + z;
+                for (int y = y0; y < y1; ++y)
+                    line(l.offY + y)[column] = colourOf(in[y * rowStride], crossX, y, z);
+            }
         }
     }
-    // Transversal: plane y = crossY; z across, x down. Read along x.
+    // Transversal: plane y = crossY; z across, x down.
     if (crossY >= 0 && crossY < l.dimY) {
-        for (int z = 0; z < l.dimZ; ++z) {
-            const unsigned char *in = voxels + z * sliceStride + crossY * rowStride;
-            const int column = n + l.offZ + z;
-            for (int x = 0; x < l.dimX; ++x)
-                line(n + l.offX + x)[column] = colourOf(in[x], x, crossY, z);
+        for (int z0 = 0; z0 < l.dimZ; z0 += zBand) {
+            const int z1 = std::min(z0 + zBand, l.dimZ);
+            const unsigned char *in = voxels + crossY * rowStride;
+            for (int x = 0; x < l.dimX; ++x) {
+                QRgb *out = line(n + l.offX + x) + n + l.offZ;
+                for (int z = z0; z < z1; ++z)
+                    out[z] = colourOf(in[z * sliceStride + x], x, crossY, z);
+            }
         }
     }
 }

@@ -237,7 +237,10 @@ void VolumeOGLViewer::mouseDoubleClickEvent(QMouseEvent *event)
 
 void VolumeOGLViewer::wheelEvent(QWheelEvent *event)
 {
-    if (twoFingerTouch > 0) return;
+    if (twoFingerTouch > 0) {
+        event->ignore();
+        return;
+    }
     event->accept();
     const int delta = event->angleDelta().y();
     if (delta == 0) return; // a horizontal wheel
