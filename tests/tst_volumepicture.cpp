@@ -51,6 +51,7 @@ private slots:
     void crossArmsStayInTheirTile();
     void leftRightLetters();
     void overlayReplacesVoxelColours();
+    void hugePictureIsNotMade();
 };
 
 // Voxel values become black, the grey ramp, the two map ramps and white.
@@ -325,6 +326,21 @@ void TestVolumePicture::overlayReplacesVoxelColours()
         QCOMPARE(mapped.pixel(1, y), plain.pixel(1, y));
         QCOMPARE(mapped.pixel(4 + y, y), plain.pixel(4 + y, y));
     }
+}
+
+// A volume of 5000 x 1 x 1 voxels would need a 10000 x 10000 picture: none
+// is made, and the previous one is dropped (it no longer matches the volume).
+void TestVolumePicture::hugePictureIsNotMade()
+{
+    const Volume line{5000, 1, 1, QByteArray(5000, 100)};
+    const SliceTileLayout layout(5000, 1, 1);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    SlicePicture::build(picture, layout, bytes(line), 0, 0, 0, VolumeColorTable());
+    QVERIFY(picture.isNull());
+    SlicePicture::drawTileSeparators(picture);
+    SlicePicture::drawCrossLines(picture, layout, 0, 0, 0);
+    SlicePicture::drawSliceLabels(picture, layout, 1);
+    QVERIFY(picture.isNull());
 }
 
 LX_GUI_TEST_MAIN(TestVolumePicture)

@@ -87,6 +87,7 @@ private slots:
     void loadWhileHiddenAndTextureReuse();
     void failedLoadKeepsThePicture();
     void inputBeforeAnyLoadDoesNothing();
+    void volumeTooLargeToShow();
     void clickPicksTheVoxelUnderThePointer_data();
     void clickPicksTheVoxelUnderThePointer();
     void arrowKeys_data();
@@ -315,6 +316,28 @@ void TestVolumeViewer::inputBeforeAnyLoadDoesNothing()
     QVERIFY(view->sliceImage.isNull());
     view->grabFramebuffer();
     QVERIFY(!view->hasTexture);
+}
+
+// A volume whose picture would be far too large (a small file can declare
+// 5000 x 1 x 1 voxels) loads but shows nothing; input stays harmless.
+void TestVolumeViewer::volumeTooLargeToShow()
+{
+    QScopedPointer<VolumeOGLViewer> view(makeView(300, 300));
+    QVERIFY(load(view.data(), QStringLiteral("small.vmr")));
+    view->grabFramebuffer();
+    writeVolume(QStringLiteral("line.vmr"), 5000, 1, 1);
+    QVERIFY(load(view.data(), QStringLiteral("line.vmr")));
+    QCOMPARE(view->dimX, 5000);
+    QVERIFY(view->sliceImage.isNull());
+    QCOMPARE(view->imageWidth, 1);
+    QTest::mouseClick(view.data(), Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::keyClick(view.data(), Qt::Key_Up, Qt::ShiftModifier);
+    QTest::mouseDClick(view.data(), Qt::LeftButton, {}, QPoint(100, 100));
+    QTRY_COMPARE(view->zoomTimeLine->state(), QTimeLine::NotRunning);
+    QCOMPARE(crossOf(*view), (Voxel{2499, 0, 0}));
+    const QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(frame.pixel(150, 150), qRgb(12, 12, 12));
+    QCOMPARE(frame.pixel(10, 290), qRgb(12, 12, 12));
 }
 
 // A click picks the voxel drawn under the pointer, read from the rendered

@@ -84,6 +84,10 @@ void SlicePicture::build(QImage &image, const SliceTileLayout &layout, const uns
 {
     if (layout.isEmpty() || !voxels) return;
     const int size = layout.pictureSize();
+    if (size > maxPictureSize) {
+        image = QImage();
+        return;
+    }
     if (image.width() != size || image.height() != size || image.format() != QImage::Format_RGB32)
         image = QImage(size, size, QImage::Format_RGB32);
     image.fill(qRgb(0, 0, 0));

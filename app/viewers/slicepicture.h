@@ -19,11 +19,17 @@ public:
     // own colour, it leaves red at -1 when no map colours the voxel.
     using VoxelOverlay = std::function<void(int x, int y, int z, int &red, int &green, int &blue)>;
 
+    // The largest picture side built. A small file can declare a volume of
+    // 30000 x 1 x 1 voxels, whose picture would take gigabytes; such a
+    // picture (larger than any GL texture anyway) is not made.
+    static constexpr int maxPictureSize = 8192;
+
     // Makes image a black 2n x 2n RGB32 picture (writing into its pixels when
     // it has that size already) and draws into it the three planes through
     // the cross, each only while its cross coordinate lies inside the volume.
     // voxels holds dimX * dimY * dimZ bytes, x fastest. Reads only the three
-    // planes: the cost grows with the slice, not the volume.
+    // planes: the cost grows with the slice, not the volume. A picture larger
+    // than maxPictureSize leaves image null.
     static void build(QImage &image, const SliceTileLayout &layout, const unsigned char *voxels,
                       int crossX, int crossY, int crossZ, const VolumeColorTable &table,
                       const VoxelOverlay &overlay = VoxelOverlay());

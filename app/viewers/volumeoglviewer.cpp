@@ -101,8 +101,9 @@ void VolumeOGLViewer::newVolumeItemForInspection(int index, QString path)
     // has none yet; then the picture with its labels. The cross lines appear
     // with the first cross movement.
     makeSliceImages();
-    imageWidth = sliceImage.width();
-    imageHeight = sliceImage.height();
+    // A picture too large to make leaves 1 x 1: nothing is drawn.
+    imageWidth = qMax(1, sliceImage.width());
+    imageHeight = qMax(1, sliceImage.height());
     drawTileSeparators();
     displayList = makeSliceTexture();
     update();

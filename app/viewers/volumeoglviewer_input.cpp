@@ -4,8 +4,7 @@
 
 #include "volumeoglviewer.h"
 
-#include "coverflowbrowser.h"
-#include "lumiviewer.h"
+#include "browsingmode.h"
 #include "lxmath.h"
 
 #include <QCursor>
