@@ -6,6 +6,7 @@
 #include "pathhelpers.h"
 
 #include <QEasingCurve>
+#include <QOpenGLContext>
 #include <QTimeLine>
 
 VolumeOGLViewer::VolumeOGLViewer(QWidget *parent) : OGLViewerBase(parent)
@@ -36,7 +37,9 @@ VolumeOGLViewer::VolumeOGLViewer(QWidget *parent) : OGLViewerBase(parent)
 
 VolumeOGLViewer::~VolumeOGLViewer()
 {
-    if (context()) {
+    if (QOpenGLContext *gl = context()) {
+        // The context outlives this part of the object.
+        disconnect(gl, &QOpenGLContext::aboutToBeDestroyed, this, nullptr);
         makeCurrent();
         releaseGLObjects();
         doneCurrent();
