@@ -1,5 +1,6 @@
 #include "guitestmain.h"
 
+#include "browsingmode.h"
 #include "coverflowbrowser.h"
 #include "lumiviewer.h"
 #include "viewers/viewclock.h"
@@ -645,10 +646,17 @@ void TestVolumeViewer::touchModesAndSwipes()
     QTest::touchEvent(view.data(), screen).release(0, QPoint(40, 10));
     QCOMPARE(view->seenInputDeviceMode, int(TouchScreenInput));
     QCOMPARE(view->panningMode, 1);
-    // The icons are drawn top left.
-    const QImage frame = view->grabFramebuffer();
-    QVERIFY(frame.pixel(10, 10) != view->grabFramebuffer().pixel(10, 100) ||
-            frame.pixel(50, 10) != qRgb(0, 0, 0));
+    // The icons are drawn top left and show the mode.
+    const QRect icons(0, 0, 70, 36);
+    const QImage translateIcons = view->grabFramebuffer().copy(icons);
+    view->panningMode = 0;
+    const QImage crossIcons = view->grabFramebuffer().copy(icons);
+    view->seenInputDeviceMode = MouseInput;
+    const QImage noIcons = view->grabFramebuffer().copy(icons);
+    QVERIFY(translateIcons != crossIcons);
+    QVERIFY(crossIcons != noIcons && translateIcons != noIcons);
+    view->seenInputDeviceMode = TouchScreenInput;
+    view->panningMode = 1;
 
     // Translate mode: a one-finger drag moves the picture, not the cross.
     const Voxel cross = crossOf(*view);
