@@ -1,8 +1,137 @@
 #include "volumeoglviewer.h"
 
-VolumeOGLViewer::VolumeOGLViewer(QWidget *parent) : OGLViewerBase(parent) {}
+#include "docvmr.h"
+#include "lumiviewer.h"
+#include "lxstinterfaces.h"
+#include "pathhelpers.h"
 
-void VolumeOGLViewer::newVolumeItemForInspection(int, QString) {}
+#include <QEasingCurve>
+#include <QOpenGLContext>
+#include <QTimeLine>
+
+VolumeOGLViewer::VolumeOGLViewer(QWidget *parent) : OGLViewerBase(parent)
+{
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+    interactionMode = 0;
+    dragClock.restart();
+    gestureClock.restart();
+
+    translationTimeLine = new QTimeLine(1000, this);
+    translationTimeLine->setFrameRange(0, 100);
+    translationTimeLine->setUpdateInterval(10);
+    connect(translationTimeLine, &QTimeLine::frameChanged, this,
+            &VolumeOGLViewer::animateTranslation);
+    zoomTimeLine = new QTimeLine(250, this);
+    zoomTimeLine->setFrameRange(0, 100);
+    zoomTimeLine->setUpdateInterval(10);
+    connect(zoomTimeLine, &QTimeLine::frameChanged, this, &VolumeOGLViewer::animateZoom);
+    crossTimeLine = new QTimeLine(10000, this);
+    crossTimeLine->setFrameRange(0, 200);
+    crossTimeLine->setUpdateInterval(50);
+    crossTimeLine->setEasingCurve(QEasingCurve::Linear);
+    connect(crossTimeLine, &QTimeLine::frameChanged, this, &VolumeOGLViewer::animateCrossMovement);
+
+    makeColorTable();
+}
+
+VolumeOGLViewer::~VolumeOGLViewer()
+{
+    if (QOpenGLContext *gl = context()) {
+        // The context outlives this part of the object.
+        disconnect(gl, &QOpenGLContext::aboutToBeDestroyed, this, nullptr);
+        makeCurrent();
+        releaseGLObjects();
+        doneCurrent();
+    }
+}
+
+DocVMR *VolumeOGLViewer::currentVolume() const
+{
+    if (!mainWindow || !mainWindow->coreObject) return nullptr;
+    auto *volumes = qobject_cast<DocVMRInterface *>(mainWindow->coreObject);
+    if (!volumes || volumes->numberOfVMRs() <= 0) return nullptr;
+    return volumes->getVMR(0);
+}
+
+void VolumeOGLViewer::newVolumeItemForInspection(int index, QString path)
+{
+    panX = panY = 0.0;
+    rotationAngle = 0.0;
+    zoomSteps = 0.0;
+    zoom = 1.0;
+    // A glide or zoom still running would undo the reset.
+    translationTimeLine->stop();
+    zoomTimeLine->stop();
+    stopCrossMovement();
+
+    if (!mainWindow || !mainWindow->coreObject) return;
+    auto *volumes = qobject_cast<DocVMRInterface *>(mainWindow->coreObject);
+    if (!volumes) return;
+    bool loaded;
+    {
+        WaitCursor wait;
+        loaded = volumes->loadVMR(path);
+    }
+    if (!loaded) {
+        // The previous volume stays in the core and on screen.
+        update();
+        return;
+    }
+    DocVMR *volume = currentVolume();
+    if (!volume) return;
+
+    dimX = volume->dimX;
+    dimY = volume->dimY;
+    dimZ = volume->dimZ;
+    crossX = int(volume->centerX);
+    crossY = int(volume->centerY);
+    crossZ = int(volume->centerZ);
+    voxelSizeX = volume->voxelSizeX < 0.0f ? 1.0f : volume->voxelSizeX;
+    voxelSizeY = volume->voxelSizeY < 0.0f ? 1.0f : volume->voxelSizeY;
+    voxelSizeZ = volume->voxelSizeZ < 0.0f ? 1.0f : volume->voxelSizeZ;
+    offsetX = volume->offsetX;
+    offsetY = volume->offsetY;
+    offsetZ = volume->offsetZ;
+    talairachOriginX = talairachOriginY = talairachOriginZ = 128;
+    leftRightConvention = volume->leftRightConvention;
+    referenceSpace = volume->referenceSpace;
+
+    mainWindow->updateHeaderOfLoadedVMR();
+    mainWindow->fillVolumeMapLists();
+
+    // First the bare tiles, from which the cover gets its thumbnail when it
+    // has none yet; then the picture with its labels. The cross lines appear
+    // with the first cross movement.
+    makeSliceImages();
+    // A picture too large to make leaves 1 x 1: nothing is drawn.
+    imageWidth = qMax(1, sliceImage.width());
+    imageHeight = qMax(1, sliceImage.height());
+    drawTileSeparators();
+    displayList = makeSliceTexture();
+    update();
+    mainWindow->updateCrossCoords();
+
+    mainWindow->setCoverThumbnailFromViewer(index, false);
+
+    makeSliceImages();
+    drawTileSeparators();
+    if (showLabels) drawSliceLabels();
+    displayList = makeSliceTexture();
+    repaint();
+    mainWindow->updateCrossCoords();
+}
+
+void VolumeOGLViewer::rebuildSliceView(bool separators, bool labels, bool crossLines)
+{
+    makeSliceImages();
+    if (separators) drawTileSeparators();
+    if (labels) drawSliceLabels();
+    if (crossLines) drawCrossLines();
+    displayList = makeSliceTexture();
+    repaint();
+    if (mainWindow) mainWindow->updateCrossCoords();
+}
 
 void VolumeOGLViewer::clickedMap(QListWidgetItem *) {}
 
