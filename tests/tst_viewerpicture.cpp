@@ -88,17 +88,6 @@ void sendMouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button
     QCoreApplication::sendEvent(w, &e);
 }
 
-class KeyCounter : public QObject
-{
-public:
-    QList<int> keys;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::KeyPress) keys << static_cast<QKeyEvent *>(e)->key();
-        return false;
-    }
-};
-
 } // namespace
 
 class TestViewerPicture : public QObject
@@ -443,10 +432,9 @@ void TestViewerPicture::keys()
     view->zoomSteps = 100;
     view->panX = 7;
     view->instructionVisible = key != Qt::Key_I && !toStrip ? false : !instructionVisible;
-    KeyCounter counter;
-    view->browser->installEventFilter(&counter);
+    CoverFlowBrowser *strip = view->browser;
+    const int coverBefore = strip->currentCoverIndex;
     QTest::keyClick(view, Qt::Key(key));
-    view->browser->removeEventFilter(&counter);
 
     QCOMPARE(view->nativePixelSize, native);
     QCOMPARE(view->zoom, native ? 1.0 : 2.0);
@@ -454,7 +442,8 @@ void TestViewerPicture::keys()
     QCOMPARE(view->panX, 7.0);
     QCOMPARE(view->touchUsed, touchUsed);
     QCOMPARE(view->instructionVisible, instructionVisible);
-    QCOMPARE(counter.keys, toStrip ? QList<int>{key} : QList<int>{});
+    // A browse key steps the strip (three covers, so every step moves).
+    QCOMPARE(strip->currentCoverIndex != coverBefore, toStrip);
 }
 
 // The picture glides on only when the left button is released within 100 ms

@@ -63,17 +63,6 @@ void sendWheel(QWidget *widget, int delta)
     QApplication::sendEvent(widget, &event);
 }
 
-class KeyRecorder : public QObject
-{
-public:
-    QList<int> keys;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) keys << static_cast<QKeyEvent *>(event)->key();
-        return false;
-    }
-};
-
 } // namespace
 
 class TestVolumeViewer : public QObject
@@ -483,14 +472,18 @@ void TestVolumeViewer::arrowKeys()
     view->crossZ = start.z;
     view->rebuildSliceView(true, true, true);
     const qint64 picture = view->sliceImage.cacheKey();
-    KeyRecorder strip;
-    view->browser->installEventFilter(&strip);
+    CoverFlowBrowser *strip = view->browser;
+    strip->clearCoverStore();
+    for (const char *name : {"a.vmr", "b.vmr", "c.vmr"})
+        strip->addEmptyCover(m_dir.filePath(QLatin1String(name)));
+    strip->setCurrentCoverIndex(1);
+    const int coverBefore = strip->currentCoverIndex;
     QTest::keyClick(view.data(), Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
-    view->browser->removeEventFilter(&strip);
 
     QCOMPARE(crossOf(*view), expected);
     QCOMPARE(view->sliceImage.cacheKey() != picture, !(expected == start));
-    QCOMPARE(strip.keys, toStrip ? QList<int>{key} : QList<int>());
+    // A browse key steps the strip.
+    QCOMPARE(view->browser->currentCoverIndex != coverBefore, toStrip);
     QVERIFY(view->crossTimeLine->state() != QTimeLine::Running);
 }
 

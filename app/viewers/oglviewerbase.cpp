@@ -338,9 +338,9 @@ bool OGLViewerBase::isBrowseKey(int key)
 bool OGLViewerBase::passKeyToBrowser(QKeyEvent *event)
 {
     if (!browser) return false;
-    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(),
-                   event->isAutoRepeat(), event->count());
-    QCoreApplication::sendEvent(browser, &copy);
+    // Straight to the strip's handler: the key has already passed the
+    // application's filters on its way to this view.
+    browser->keyPressEvent(event);
     return true;
 }
 
