@@ -61,6 +61,52 @@ float toFloat(double d)
     return float(d);
 }
 
+// True when one of the four 16-bit lanes of w equals the pair p.
+bool hasPair(quint64 w, quint16 p)
+{
+    const quint64 x = w ^ (quint64(p) * 0x0001000100010001ull);
+    return ((x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull) != 0;
+}
+
+struct PixelSums
+{
+    qint64 sum = 0;
+    qint64 sumOfSquares = 0;
+    qint64 count = 1; // the count starts at 1, not 0
+};
+
+// One pass over the pixels: swaps their bytes when asked, sums the values of
+// 100 and more and replaces negative values by 0. The sums are exact, so the
+// variance drawn from them cannot come out negative from rounding. Sums are
+// taken in blocks small enough for 32-bit lanes, which the compiler vectorises.
+PixelSums finishPixels(qint16 *pixels, qint64 count, bool swap)
+{
+    PixelSums total;
+    constexpr qint64 Block = 1024; // 1024 * 32767 and 2 * 32767^2 fit in 32 bits
+    for (qint64 start = 0; start < count; start += Block) {
+        const int n = int(qMin(Block, count - start));
+        qint16 *p = pixels + start;
+        if (swap) {
+            for (int i = 0; i < n; ++i)
+                p[i] = qint16(quint16(quint16(p[i]) << 8 | quint16(p[i]) >> 8));
+        }
+        qint32 sum = 0, counted = 0;
+        qint64 squares = 0;
+        for (int i = 0; i < n; ++i) {
+            const qint32 v = p[i];
+            const bool keep = v >= 100;
+            sum += keep ? v : 0;
+            counted += keep ? 1 : 0;
+            squares += keep ? qint64(v * v) : 0;
+            p[i] = qint16(v < 0 ? 0 : v);
+        }
+        total.sum += sum;
+        total.count += counted;
+        total.sumOfSquares += squares;
+    }
+    return total;
+}
+
 quint32 tagOf(quint16 group, quint16 element)
 {
     return (quint32(group) << 16) | element;
@@ -109,6 +155,19 @@ bool DocRawData::readBytes(const QByteArray &bytes)
     // and where the pixels begin.
     qint64 pixelOffset = -1;
     for (qint64 counter = 0; counter <= ScanLimit && !in.atEnd(); counter += 2) {
+        // Four pairs at once while none of them can be a pixel-data group.
+        const char *window = in.window();
+        qint64 skipped = 0;
+        while (counter + 6 <= ScanLimit && skipped + 8 <= in.windowBytes()) {
+            quint64 w;
+            std::memcpy(&w, window + skipped, 8);
+            w = qFromLittleEndian(w);
+            if (hasPair(w, 0x7FE0) || hasPair(w, 0xE07F)) break;
+            skipped += 8;
+            counter += 8;
+        }
+        in.skip(skipped);
+        if (counter > ScanLimit || in.atEnd()) break;
         const quint8 a = in.u8();
         const quint8 b = in.u8();
         if (!((a == 0xE0 && b == 0x7F) || (a == 0x7F && b == 0xE0))) continue;
@@ -329,32 +388,11 @@ bool DocRawData::readBytes(const QByteArray &bytes)
 
     const qint64 count = rows > 0 && columns > 0 ? qint64(rows) * columns : 0;
     const int hostOrder = core->byteOrderFlag ? BigEndian : LittleEndian;
-    if (dataByteOrder != hostOrder) {
-        for (qint64 i = 0; i < count; ++i)
-            pixels[i] = qbswap(pixels[i]);
-    }
-
-    // Mean and spread of the values of 100 and more; the count starts at 1.
-    // The sums are exact, so the variance cannot come out negative from
-    // rounding; it is still kept at 0 or more.
-    qint64 sum = 0, sumOfSquares = 0, n = 1;
-    int minimum = 0;
-    for (qint64 i = 0; i < count; ++i) {
-        const int v = pixels[i];
-        const bool counted = v >= 100;
-        sum += counted ? v : 0;
-        sumOfSquares += counted ? qint64(v) * v : 0;
-        n += counted ? 1 : 0;
-        minimum = v < minimum ? v : minimum;
-    }
-    const double mean = double(sum) / double(n);
-    const double variance = double(sumOfSquares) / double(n) - mean * mean;
+    const PixelSums sums = finishPixels(pixels, count, dataByteOrder != hostOrder);
+    const double n = double(sums.count);
+    const double mean = double(sums.sum) / n;
+    const double variance = double(sums.sumOfSquares) / n - mean * mean;
     pixelMean = float(mean);
     pixelStdDev = float(std::sqrt(variance > 0.0 ? variance : 0.0));
-
-    if (minimum < 0) {
-        for (qint64 i = 0; i < count; ++i)
-            pixels[i] = pixels[i] < 0 ? qint16(0) : pixels[i];
-    }
     return true;
 }

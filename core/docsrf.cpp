@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,25 @@ template <typename T> void readArray(ByteCursor &in, T *dst, qint64 n, bool byVa
     for (qint64 i = 0; i < n; ++i) {
         const quint32 bits = in.u32();
         std::memcpy(dst + i, &bits, 4);
+    }
+}
+
+// triangleNormal for a run of pairs: (p - pa) x (pa - pb), normalised, with
+// e1 = p - pa and e2 = pa - pb given per pair.
+void triangleNormals(const float *__restrict e1x, const float *__restrict e1y,
+                     const float *__restrict e1z, const float *__restrict e2x,
+                     const float *__restrict e2y, const float *__restrict e2z, float *__restrict tx,
+                     float *__restrict ty, float *__restrict tz, size_t m)
+{
+    for (size_t q = 0; q < m; ++q) {
+        const float cx = e1y[q] * e2z[q] - e1z[q] * e2y[q];
+        const float cy = e1z[q] * e2x[q] - e1x[q] * e2z[q];
+        const float cz = e1x[q] * e2y[q] - e1y[q] * e2x[q];
+        const float length = std::sqrt(cx * cx + cy * cy + cz * cz);
+        const float divisor = length + float(length == 0.0f); // a length of 0 counts as 1
+        tx[q] = cx / divisor;
+        ty[q] = cy / divisor;
+        tz[q] = cz / divisor;
     }
 }
 
@@ -268,6 +288,22 @@ float DocSRF::edgeStatistics(int &edgeCount, float &minLength, float &maxLength)
     if (meshType < 0) return 0.0f;
     qint64 count = 0;
     double sum = 0.0, minimum = 1000.0, maximum = 0.0;
+    // Edge vectors are gathered in chunks so that the square roots run side by
+    // side; the lengths are then taken in edge order.
+    constexpr int Chunk = 1024;
+    double dx[Chunk], dy[Chunk], dz[Chunk], length[Chunk];
+    int m = 0;
+    auto flush = [&]() {
+        for (int e = 0; e < m; ++e)
+            length[e] = std::sqrt(dx[e] * dx[e] + dy[e] * dy[e] + dz[e] * dz[e]);
+        for (int e = 0; e < m; ++e) {
+            sum += length[e];
+            minimum = length[e] < minimum ? length[e] : minimum;
+            maximum = length[e] > maximum ? length[e] : maximum;
+        }
+        count += m;
+        m = 0;
+    };
     for (qint32 i = 0; i < vertexCount; ++i) {
         if (colorCodes[i] < 0) continue;
         const qint16 n = neighbors->counts[size_t(i)];
@@ -276,14 +312,14 @@ float DocSRF::edgeStatistics(int &edgeCount, float &minLength, float &maxLength)
         for (int k = 0; k < n; ++k) {
             const qint32 j = ring[k];
             if (j < i || colorCodes[j] < 0) continue;
-            const double dx = vertexX[j] - x, dy = vertexY[j] - y, dz = vertexZ[j] - z;
-            const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
-            ++count;
-            sum += length;
-            if (length < minimum) minimum = length;
-            if (length > maximum) maximum = length;
+            if (m == Chunk) flush();
+            dx[m] = vertexX[j] - x;
+            dy[m] = vertexY[j] - y;
+            dz[m] = vertexZ[j] - z;
+            ++m;
         }
     }
+    flush();
     edgeCount = int(count);
     minLength = float(minimum);
     maxLength = float(maximum);
@@ -312,37 +348,70 @@ void DocSRF::triangleNormal(const float *p, const float *p1, const float *p2, fl
 void DocSRF::computeVertexNormals()
 {
     if (meshType < 0 || !neighbors) return;
-    // Codes set to -10000 here count at once for the vertices that follow.
-    for (qint32 i = 0; i < vertexCount; ++i) {
-        if (colorCodes[i] < 0) continue;
-        const int n = neighbors->counts[size_t(i)];
-        const qint32 *ring = neighbors->lists[size_t(i)].data();
-        const float p[3] = {vertexX[i], vertexY[i], vertexZ[i]};
-        float sum[3] = {0.0f, 0.0f, 0.0f};
-        int pairs = 0;
-        for (int k = 0; k < n; ++k) {
-            const qint32 a = ring[k];
-            const qint32 b = ring[k + 1 < n ? k + 1 : 0];
-            if (colorCodes[a] < 0 || colorCodes[b] < 0) continue;
-            const float pa[3] = {vertexX[a], vertexY[a], vertexZ[a]};
-            const float pb[3] = {vertexX[b], vertexY[b], vertexZ[b]};
-            float t[3];
-            triangleNormal(p, pa, pb, t);
-            sum[0] += t[0];
-            sum[1] += t[1];
-            sum[2] += t[2];
-            ++pairs;
+    // A vertex's code changes only while the vertex itself is handled (to
+    // -10000), so the triangle normals of a run of vertices can be computed
+    // ahead, side by side, and summed afterwards in ring order with the codes
+    // as they are by then; the result is the same as one vertex at a time.
+    std::vector<float> buffer;
+    qint32 first = 0;
+    while (first < vertexCount) {
+        // Pairs of the vertices first..last-1, at least a few thousand.
+        size_t m = 0;
+        qint32 last = first;
+        for (; last < vertexCount && m < 4096; ++last) {
+            if (colorCodes[last] >= 0 && neighbors->counts[size_t(last)] > 0)
+                m += size_t(neighbors->counts[size_t(last)]);
         }
-        if (pairs > 0) {
-            sum[0] /= float(pairs);
-            sum[1] /= float(pairs);
-            sum[2] /= float(pairs);
-            normalizeVector(sum);
-        } else {
-            colorCodes[i] = VertexColor::NoUsableNeighbors;
+        if (buffer.size() < 9 * m) buffer.resize(9 * m);
+        float *e1x = buffer.data(), *e1y = e1x + m, *e1z = e1y + m;
+        float *e2x = e1z + m, *e2y = e2x + m, *e2z = e2y + m;
+        float *tx = e2z + m, *ty = tx + m, *tz = ty + m;
+        size_t q = 0;
+        for (qint32 i = first; i < last; ++i) {
+            const int n = neighbors->counts[size_t(i)];
+            if (colorCodes[i] < 0 || n <= 0) continue;
+            const qint32 *ring = neighbors->lists[size_t(i)].data();
+            const float px = vertexX[i], py = vertexY[i], pz = vertexZ[i];
+            for (int k = 0; k < n; ++k, ++q) {
+                const qint32 a = ring[k];
+                const qint32 b = ring[k + 1 < n ? k + 1 : 0];
+                e1x[q] = px - vertexX[a];
+                e1y[q] = py - vertexY[a];
+                e1z[q] = pz - vertexZ[a];
+                e2x[q] = vertexX[a] - vertexX[b];
+                e2y[q] = vertexY[a] - vertexY[b];
+                e2z[q] = vertexZ[a] - vertexZ[b];
+            }
         }
-        normalX[i] = sum[0];
-        normalY[i] = sum[1];
-        normalZ[i] = sum[2];
+        triangleNormals(e1x, e1y, e1z, e2x, e2y, e2z, tx, ty, tz, m);
+        q = 0;
+        for (qint32 i = first; i < last; ++i) {
+            const int n = neighbors->counts[size_t(i)];
+            if (colorCodes[i] < 0) continue;
+            const qint32 *ring = neighbors->lists[size_t(i)].data();
+            float sum[3] = {0.0f, 0.0f, 0.0f};
+            int pairs = 0;
+            for (int k = 0; k < n; ++k, ++q) {
+                const qint32 a = ring[k];
+                const qint32 b = ring[k + 1 < n ? k + 1 : 0];
+                if (colorCodes[a] < 0 || colorCodes[b] < 0) continue;
+                sum[0] += tx[q];
+                sum[1] += ty[q];
+                sum[2] += tz[q];
+                ++pairs;
+            }
+            if (pairs > 0) {
+                sum[0] /= float(pairs);
+                sum[1] /= float(pairs);
+                sum[2] /= float(pairs);
+                normalizeVector(sum);
+            } else {
+                colorCodes[i] = VertexColor::NoUsableNeighbors;
+            }
+            normalX[i] = sum[0];
+            normalY[i] = sum[1];
+            normalZ[i] = sum[2];
+        }
+        first = last;
     }
 }

@@ -4,8 +4,8 @@
 // viewer never sees LXSTCore itself: it casts the core object to one of these
 // with qobject_cast and the identifiers below.
 
-#include <QtPlugin>
 #include <QString>
+#include <QtPlugin>
 
 class DocVMR;
 class DocSRF;
