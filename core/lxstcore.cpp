@@ -105,15 +105,18 @@ void LXSTCore::convertPathSeparators(QString &path)
 
 QString LXSTCore::joinPath(const QString &folder, const QString &name)
 {
-    if (folder.isEmpty()) return name;
-    if (folder.endsWith(QLatin1Char('/'))) return folder + name;
+    if (folder.isEmpty())
+        return name;
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
     return folder + QLatin1Char('/') + name;
 }
 
 QString LXSTCore::currentDirWithSlash()
 {
     QString dir = QDir::currentPath();
-    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
     return dir;
 }
 

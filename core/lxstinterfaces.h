@@ -4,8 +4,8 @@
 // viewer never sees LXSTCore itself: it casts the core object to one of these
 // with qobject_cast and the identifiers below.
 
-#include <QString>
 #include <QtPlugin>
+#include <QString>
 
 class DocVMR;
 class DocSRF;

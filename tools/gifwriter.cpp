@@ -63,7 +63,8 @@ QByteArray lzw(const QByteArray &indices)
         ++sinceClear;
     }
     put(end);
-    if (bits > 0) codes.append(char(acc & 0xff));
+    if (bits > 0)
+        codes.append(char(acc & 0xff));
     QByteArray blocks;
     for (int i = 0; i < codes.size(); i += 255) {
         const int n = qMin(255, int(codes.size()) - i);
@@ -110,7 +111,8 @@ QByteArray encodeGif(const QImage &image)
 bool writeGif(const QImage &image, const QString &path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
     const QByteArray data = encodeGif(image);
     return f.write(data) == data.size();
 }

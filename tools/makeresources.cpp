@@ -44,16 +44,17 @@ void brain(QPainter &p, const QRectF &r, const QColor &fill)
     p.setPen(QPen(fill.darker(180), qMax(1.0, r.width() / 30)));
     for (int i = 1; i < 4; ++i) {
         const double x = r.left() + r.width() * i / 4.0;
-        p.drawArc(
-            QRectF(x - r.width() / 8, r.top() + r.height() * 0.25, r.width() / 4, r.height() / 2),
-            30 * 16, 120 * 16);
+        p.drawArc(QRectF(x - r.width() / 8, r.top() + r.height() * 0.25, r.width() / 4,
+                         r.height() / 2),
+                  30 * 16, 120 * 16);
     }
 }
 
 void save(const QImage &img, const QString &dir, const char *name)
 {
     const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-    if (!img.save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    if (!img.save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
 QImage icon32(const QColor &top, const QColor &bottom, const std::function<void(QPainter &)> &draw)
@@ -143,14 +144,12 @@ QImage splash()
     QFont f(QStringLiteral("DejaVu Sans"), 40, QFont::Bold);
     p.setFont(f);
     p.setPen(QColor(235, 235, 230));
-    p.drawText(QRectF(270, 100, 320, 70), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Lumivox"));
+    p.drawText(QRectF(270, 100, 320, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Lumivox"));
     f.setPointSize(26);
     f.setWeight(QFont::Normal);
     p.setFont(f);
     p.setPen(QColor(110, 150, 190));
-    p.drawText(QRectF(272, 165, 320, 50), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Viewer"));
+    p.drawText(QRectF(272, 165, 320, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Viewer"));
     f.setPointSize(10);
     p.setFont(f);
     p.setPen(QColor(150, 150, 150));

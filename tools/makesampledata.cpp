@@ -32,9 +32,9 @@ QImage brainSlicePicture(int w, int h, const QColor &tint)
     p.setPen(QPen(tint.darker(250), qMax(2, w / 120)));
     for (int i = 0; i < 9; ++i) {
         const double a = i * 40.0;
-        p.drawArc(
-            QRectF(w * 0.25 + (i % 3) * w * 0.12, h * 0.2 + (i / 3) * h * 0.18, w * 0.2, h * 0.16),
-            int(a * 16), 200 * 16);
+        p.drawArc(QRectF(w * 0.25 + (i % 3) * w * 0.12, h * 0.2 + (i / 3) * h * 0.18, w * 0.2,
+                         h * 0.16),
+                  int(a * 16), 200 * 16);
     }
     return img;
 }
@@ -52,16 +52,16 @@ QImage landscapePicture(int w, int h)
     p.setBrush(QColor(250, 220, 120));
     p.drawEllipse(QPointF(w * 0.8, h * 0.2), h * 0.08, h * 0.08);
     p.setBrush(QColor(50, 110, 60));
-    const QPointF hills[] = {{0, double(h)},        {0, h * 0.7},         {w * 0.3, h * 0.5},
-                             {w * 0.6, h * 0.75},   {w * 0.85, h * 0.55}, {double(w), h * 0.65},
-                             {double(w), double(h)}};
+    const QPointF hills[] = {{0, double(h)}, {0, h * 0.7}, {w * 0.3, h * 0.5}, {w * 0.6, h * 0.75},
+                             {w * 0.85, h * 0.55}, {double(w), h * 0.65}, {double(w), double(h)}};
     p.drawPolygon(hills, 7);
     return img;
 }
 
 bool save(const QImage &img, const QString &path, const char *format, int quality = -1)
 {
-    if (img.save(path, format, quality)) return true;
+    if (img.save(path, format, quality))
+        return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     return false;
 }
