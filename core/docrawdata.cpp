@@ -5,6 +5,10 @@
 
 #include <QFile>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -61,13 +65,6 @@ float toFloat(double d)
     return float(d);
 }
 
-// True when one of the four 16-bit lanes of w equals the pair p.
-bool hasPair(quint64 w, quint16 p)
-{
-    const quint64 x = w ^ (quint64(p) * 0x0001000100010001ull);
-    return ((x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull) != 0;
-}
-
 struct PixelSums
 {
     qint64 sum = 0;
@@ -75,36 +72,70 @@ struct PixelSums
     qint64 count = 1; // the count starts at 1, not 0
 };
 
-// One pass over the pixels: swaps their bytes when asked, sums the values of
-// 100 and more and replaces negative values by 0. The sums are exact, so the
-// variance drawn from them cannot come out negative from rounding. Sums are
-// taken in blocks small enough for 32-bit lanes, which the compiler vectorises.
-PixelSums finishPixels(qint16 *pixels, qint64 count, bool swap)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define LX_VECTOR_CLONES
+#endif
+
+// One pass over a block of at most 1024 values (so that the sums fit 32-bit
+// lanes, which the compiler vectorises): copies them from the file's bytes,
+// swapping their bytes when asked, sums the values of 100 and more and stores
+// negative values as 0.
+LX_VECTOR_CLONES void finishBlock(const char *__restrict src, qint16 *__restrict dst, int n,
+                                  bool swap, PixelSums &total)
+{
+    qint32 sum = 0, counted = 0;
+    qint64 squares = 0;
+    for (int i = 0; i < n; ++i) {
+        quint16 raw;
+        std::memcpy(&raw, src + 2 * i, 2);
+        raw = swap ? quint16(raw << 8 | raw >> 8) : raw;
+        const qint32 v = qint16(raw);
+        const bool keep = v >= 100;
+        sum += keep ? v : 0;
+        counted += keep ? 1 : 0;
+        squares += keep ? qint64(v * v) : 0;
+        dst[i] = qint16(v < 0 ? 0 : v);
+    }
+    total.sum += sum;
+    total.count += counted;
+    total.sumOfSquares += squares;
+}
+
+// The exact sums of all pixels; the variance drawn from them cannot come out
+// negative from rounding.
+PixelSums finishPixels(const char *src, qint16 *dst, qint64 count, bool swap)
 {
     PixelSums total;
-    constexpr qint64 Block = 1024; // 1024 * 32767 and 2 * 32767^2 fit in 32 bits
-    for (qint64 start = 0; start < count; start += Block) {
-        const int n = int(qMin(Block, count - start));
-        qint16 *p = pixels + start;
-        if (swap) {
-            for (int i = 0; i < n; ++i)
-                p[i] = qint16(quint16(quint16(p[i]) << 8 | quint16(p[i]) >> 8));
-        }
-        qint32 sum = 0, counted = 0;
-        qint64 squares = 0;
-        for (int i = 0; i < n; ++i) {
-            const qint32 v = p[i];
-            const bool keep = v >= 100;
-            sum += keep ? v : 0;
-            counted += keep ? 1 : 0;
-            squares += keep ? qint64(v * v) : 0;
-            p[i] = qint16(v < 0 ? 0 : v);
-        }
-        total.sum += sum;
-        total.count += counted;
-        total.sumOfSquares += squares;
-    }
+    for (qint64 start = 0; start < count; start += 1024)
+        finishBlock(src + 2 * start, dst + start, int(qMin<qint64>(1024, count - start)), swap,
+                    total);
     return total;
+}
+
+// The number of bytes, a multiple of 2, from p on whose pairs include neither
+// E0 7F nor 7F E0, looking at no more than limit bytes.
+qint64 plainPairs(const char *p, qint64 limit)
+{
+    qint64 done = 0;
+#if defined(__SSE2__)
+    const __m128i groupLittle = _mm_set1_epi16(0x7FE0);
+    const __m128i groupBig = _mm_set1_epi16(qint16(0xE07F));
+    while (done + 16 <= limit) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + done));
+        const __m128i hit =
+            _mm_or_si128(_mm_cmpeq_epi16(v, groupLittle), _mm_cmpeq_epi16(v, groupBig));
+        if (_mm_movemask_epi8(hit)) break;
+        done += 16;
+    }
+#endif
+    while (done + 2 <= limit) {
+        const quint8 a = quint8(p[done]), b = quint8(p[done + 1]);
+        if ((a == 0xE0 && b == 0x7F) || (a == 0x7F && b == 0xE0)) break;
+        done += 2;
+    }
+    return done;
 }
 
 quint32 tagOf(quint16 group, quint16 element)
@@ -155,18 +186,11 @@ bool DocRawData::readBytes(const QByteArray &bytes)
     // and where the pixels begin.
     qint64 pixelOffset = -1;
     for (qint64 counter = 0; counter <= ScanLimit && !in.atEnd(); counter += 2) {
-        // Four pairs at once while none of them can be a pixel-data group.
-        const char *window = in.window();
-        qint64 skipped = 0;
-        while (counter + 6 <= ScanLimit && skipped + 8 <= in.windowBytes()) {
-            quint64 w;
-            std::memcpy(&w, window + skipped, 8);
-            w = qFromLittleEndian(w);
-            if (hasPair(w, 0x7FE0) || hasPair(w, 0xE07F)) break;
-            skipped += 8;
-            counter += 8;
-        }
+        // Pairs that cannot be a pixel-data group are passed over in bulk.
+        const qint64 skipped =
+            plainPairs(in.window(), qMin(in.windowBytes(), ScanLimit - counter + 2));
         in.skip(skipped);
+        counter += skipped;
         if (counter > ScanLimit || in.atEnd()) break;
         const quint8 a = in.u8();
         const quint8 b = in.u8();
@@ -384,11 +408,13 @@ bool DocRawData::readBytes(const QByteArray &bytes)
     pixels = static_cast<qint16 *>(std::malloc(size_t(qMax<qint64>(size, 2))));
     if (!pixels) return false;
     if (!in.seek(pixelOffset)) return false;
-    in.read(pixels, size);
-
+    // Rows and columns both missing: the two bytes are copied, nothing else.
     const qint64 count = rows > 0 && columns > 0 ? qint64(rows) * columns : 0;
+    if (count == 0) in.read(pixels, size);
+    // The cursor is over the whole file in memory.
+    if (in.windowBytes() < size) return false;
     const int hostOrder = core->byteOrderFlag ? BigEndian : LittleEndian;
-    const PixelSums sums = finishPixels(pixels, count, dataByteOrder != hostOrder);
+    const PixelSums sums = finishPixels(in.window(), pixels, count, dataByteOrder != hostOrder);
     const double n = double(sums.count);
     const double mean = double(sums.sum) / n;
     const double variance = double(sums.sumOfSquares) / n - mean * mean;

@@ -46,12 +46,21 @@ template <typename T> void readArray(ByteCursor &in, T *dst, qint64 n, bool byVa
     }
 }
 
+// The long loops below also come in an AVX2 version, chosen at load time on
+// processors that have it; both give the same results.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define LX_VECTOR_CLONES
+#endif
+
 // triangleNormal for a run of pairs: (p - pa) x (pa - pb), normalised, with
 // e1 = p - pa and e2 = pa - pb given per pair.
-void triangleNormals(const float *__restrict e1x, const float *__restrict e1y,
-                     const float *__restrict e1z, const float *__restrict e2x,
-                     const float *__restrict e2y, const float *__restrict e2z, float *__restrict tx,
-                     float *__restrict ty, float *__restrict tz, size_t m)
+LX_VECTOR_CLONES void triangleNormals(const float *__restrict e1x, const float *__restrict e1y,
+                                      const float *__restrict e1z, const float *__restrict e2x,
+                                      const float *__restrict e2y, const float *__restrict e2z,
+                                      float *__restrict tx, float *__restrict ty,
+                                      float *__restrict tz, size_t m)
 {
     for (size_t q = 0; q < m; ++q) {
         const float cx = e1y[q] * e2z[q] - e1z[q] * e2y[q];
@@ -63,6 +72,28 @@ void triangleNormals(const float *__restrict e1x, const float *__restrict e1y,
         ty[q] = cy / divisor;
         tz[q] = cz / divisor;
     }
+}
+
+// The vertex normal from its sum of pairs: divided by the pair count, then
+// normalised (a length of 0 counts as 1).
+LX_VECTOR_CLONES void meanNormals(float *__restrict x, float *__restrict y, float *__restrict z,
+                                  const float *__restrict pairs, size_t n)
+{
+    for (size_t v = 0; v < n; ++v) {
+        const float sx = x[v] / pairs[v], sy = y[v] / pairs[v], sz = z[v] / pairs[v];
+        const float length = std::sqrt(sx * sx + sy * sy + sz * sz);
+        const float divisor = length + float(length == 0.0f);
+        x[v] = sx / divisor;
+        y[v] = sy / divisor;
+        z[v] = sz / divisor;
+    }
+}
+
+LX_VECTOR_CLONES void edgeLengths(const double *__restrict dx, const double *__restrict dy,
+                                  const double *__restrict dz, double *__restrict length, int m)
+{
+    for (int e = 0; e < m; ++e)
+        length[e] = std::sqrt(dx[e] * dx[e] + dy[e] * dy[e] + dz[e] * dz[e]);
 }
 
 bool indicesInRange(const qint32 *idx, qint64 n, qint32 vertexCount)
@@ -291,11 +322,10 @@ float DocSRF::edgeStatistics(int &edgeCount, float &minLength, float &maxLength)
     // Edge vectors are gathered in chunks so that the square roots run side by
     // side; the lengths are then taken in edge order.
     constexpr int Chunk = 1024;
-    double dx[Chunk], dy[Chunk], dz[Chunk], length[Chunk];
+    double dx[Chunk] = {}, dy[Chunk] = {}, dz[Chunk] = {}, length[Chunk] = {};
     int m = 0;
     auto flush = [&]() {
-        for (int e = 0; e < m; ++e)
-            length[e] = std::sqrt(dx[e] * dx[e] + dy[e] * dy[e] + dz[e] * dz[e]);
+        edgeLengths(dx, dy, dz, length, m);
         for (int e = 0; e < m; ++e) {
             sum += length[e];
             minimum = length[e] < minimum ? length[e] : minimum;
@@ -352,7 +382,8 @@ void DocSRF::computeVertexNormals()
     // -10000), so the triangle normals of a run of vertices can be computed
     // ahead, side by side, and summed afterwards in ring order with the codes
     // as they are by then; the result is the same as one vertex at a time.
-    std::vector<float> buffer;
+    std::vector<float> buffer, runSum;
+    std::vector<qint32> runIndex;
     qint32 first = 0;
     while (first < vertexCount) {
         // Pairs of the vertices first..last-1, at least a few thousand.
@@ -384,6 +415,11 @@ void DocSRF::computeVertexNormals()
             }
         }
         triangleNormals(e1x, e1y, e1z, e2x, e2y, e2z, tx, ty, tz, m);
+        // Sums in ring order with the codes as they are by then; the vertex
+        // normals of the run are then divided and normalised side by side.
+        if (runIndex.size() < size_t(last - first))
+            runIndex.resize(size_t(last - first)), runSum.resize(4 * size_t(last - first));
+        size_t r = 0;
         q = 0;
         for (qint32 i = first; i < last; ++i) {
             const int n = neighbors->counts[size_t(i)];
@@ -400,17 +436,22 @@ void DocSRF::computeVertexNormals()
                 sum[2] += tz[q];
                 ++pairs;
             }
-            if (pairs > 0) {
-                sum[0] /= float(pairs);
-                sum[1] /= float(pairs);
-                sum[2] /= float(pairs);
-                normalizeVector(sum);
-            } else {
-                colorCodes[i] = VertexColor::NoUsableNeighbors;
-            }
-            normalX[i] = sum[0];
-            normalY[i] = sum[1];
-            normalZ[i] = sum[2];
+            // No pair: the normal is (0, 0, 0), which the division leaves so.
+            if (pairs == 0) colorCodes[i] = VertexColor::NoUsableNeighbors;
+            runIndex[r] = i;
+            runSum[r] = sum[0];
+            runSum[r + size_t(last - first)] = sum[1];
+            runSum[r + 2 * size_t(last - first)] = sum[2];
+            runSum[r + 3 * size_t(last - first)] = float(pairs > 0 ? pairs : 1);
+            ++r;
+        }
+        const size_t stride = size_t(last - first);
+        meanNormals(runSum.data(), runSum.data() + stride, runSum.data() + 2 * stride,
+                    runSum.data() + 3 * stride, r);
+        for (size_t v = 0; v < r; ++v) {
+            normalX[runIndex[v]] = runSum[v];
+            normalY[runIndex[v]] = runSum[v + stride];
+            normalZ[runIndex[v]] = runSum[v + 2 * stride];
         }
         first = last;
     }
