@@ -54,6 +54,29 @@ template <typename T> void readArray(ByteCursor &in, T *dst, qint64 n, bool byVa
 #define LX_VECTOR_CLONES
 #endif
 
+// The two edges of every ring pair of vertex i: e1 = p - pa, e2 = pa - pb.
+inline void gatherEdges(const float *__restrict x, const float *__restrict y,
+                        const float *__restrict z, qint32 i, const qint32 *__restrict ring, int n,
+                        float *__restrict e1x, float *__restrict e1y, float *__restrict e1z,
+                        float *__restrict e2x, float *__restrict e2y, float *__restrict e2z)
+{
+    const float px = x[i], py = y[i], pz = z[i];
+    float ax = x[ring[0]], ay = y[ring[0]], az = z[ring[0]];
+    const float firstX = ax, firstY = ay, firstZ = az;
+    for (int k = 0; k < n; ++k) {
+        const bool last = k + 1 == n;
+        const qint32 b = ring[last ? 0 : k + 1];
+        const float bx = last ? firstX : x[b], by = last ? firstY : y[b], bz = last ? firstZ : z[b];
+        e1x[k] = px - ax;
+        e1y[k] = py - ay;
+        e1z[k] = pz - az;
+        e2x[k] = ax - bx;
+        e2y[k] = ay - by;
+        e2z[k] = az - bz;
+        ax = bx, ay = by, az = bz;
+    }
+}
+
 // triangleNormal for a run of pairs: (p - pa) x (pa - pb), normalised, with
 // e1 = p - pa and e2 = pa - pb given per pair.
 LX_VECTOR_CLONES void triangleNormals(const float *__restrict e1x, const float *__restrict e1y,
@@ -340,13 +363,14 @@ float DocSRF::edgeStatistics(int &edgeCount, float &minLength, float &maxLength)
         const qint32 *ring = neighbors->lists[size_t(i)].data();
         const double x = vertexX[i], y = vertexY[i], z = vertexZ[i];
         for (int k = 0; k < n; ++k) {
+            // Written in every case and kept only for a visible upper end,
+            // without a branch on the ring's order.
             const qint32 j = ring[k];
-            if (j < i || colorCodes[j] < 0) continue;
             if (m == Chunk) flush();
             dx[m] = vertexX[j] - x;
             dy[m] = vertexY[j] - y;
             dz[m] = vertexZ[j] - z;
-            ++m;
+            m += (j >= i) & (colorCodes[j] >= 0);
         }
     }
     flush();
@@ -401,18 +425,9 @@ void DocSRF::computeVertexNormals()
         for (qint32 i = first; i < last; ++i) {
             const int n = neighbors->counts[size_t(i)];
             if (colorCodes[i] < 0 || n <= 0) continue;
-            const qint32 *ring = neighbors->lists[size_t(i)].data();
-            const float px = vertexX[i], py = vertexY[i], pz = vertexZ[i];
-            for (int k = 0; k < n; ++k, ++q) {
-                const qint32 a = ring[k];
-                const qint32 b = ring[k + 1 < n ? k + 1 : 0];
-                e1x[q] = px - vertexX[a];
-                e1y[q] = py - vertexY[a];
-                e1z[q] = pz - vertexZ[a];
-                e2x[q] = vertexX[a] - vertexX[b];
-                e2y[q] = vertexY[a] - vertexY[b];
-                e2z[q] = vertexZ[a] - vertexZ[b];
-            }
+            gatherEdges(vertexX, vertexY, vertexZ, i, neighbors->lists[size_t(i)].data(), n,
+                        e1x + q, e1y + q, e1z + q, e2x + q, e2y + q, e2z + q);
+            q += size_t(n);
         }
         triangleNormals(e1x, e1y, e1z, e2x, e2y, e2z, tx, ty, tz, m);
         // Sums in ring order with the codes as they are by then; the vertex
