@@ -12,7 +12,7 @@ class LXSTCore;
 // core from then on.
 //
 // The reader is a small parser of its own, not a DICOM library: it accepts a
-// Part 10 file (preamble, "DICM", meta group) or a bare data set, either byte
+// file with its preamble, "DICM" and meta group, or a bare data set, either byte
 // order, explicit or implicit value representations. It finds the pixel data
 // by scanning for their tag first, then reads header elements up to the first
 // group whose low byte is 0x29 or more.

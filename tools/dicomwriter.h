@@ -14,7 +14,7 @@ struct DicomElement
     bool undefinedLength = false; // value followed by a sequence delimitation item
 };
 
-// What a DICOM file holds, for the writer below: an optional Part 10
+// What a DICOM file holds, for the writer below: an optional file
 // preamble with "DICM" and a meta group, then the data set in the chosen byte
 // order and value-representation form, ending with the pixel data.
 struct DicomContent
