@@ -81,6 +81,11 @@ public:
         return bigEndian ? qbswap(v) : v;
     }
 
+    // The bytes of the window from the cursor on, without moving (in memory,
+    // the window is the rest of the file); windowBytes() of them are there.
+    const char *window() const { return m_cur; }
+    qint64 windowBytes() const { return m_end - m_cur; }
+
     // Copies up to n bytes into dst and fills the rest of the n bytes with
     // zeros; returns the number of bytes that came from the file.
     qint64 read(void *dst, qint64 n);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,79 @@ template <typename T> void readArray(ByteCursor &in, T *dst, qint64 n, bool byVa
         const quint32 bits = in.u32();
         std::memcpy(dst + i, &bits, 4);
     }
+}
+
+// The long loops below also come in an AVX2 version, chosen at load time on
+// processors that have it; both give the same results.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define LX_VECTOR_CLONES
+#endif
+
+// The two edges of every ring pair of vertex i: e1 = p - pa, e2 = pa - pb.
+inline void gatherEdges(const float *__restrict x, const float *__restrict y,
+                        const float *__restrict z, qint32 i, const qint32 *__restrict ring, int n,
+                        float *__restrict e1x, float *__restrict e1y, float *__restrict e1z,
+                        float *__restrict e2x, float *__restrict e2y, float *__restrict e2z)
+{
+    const float px = x[i], py = y[i], pz = z[i];
+    float ax = x[ring[0]], ay = y[ring[0]], az = z[ring[0]];
+    const float firstX = ax, firstY = ay, firstZ = az;
+    for (int k = 0; k < n; ++k) {
+        const bool last = k + 1 == n;
+        const qint32 b = ring[last ? 0 : k + 1];
+        const float bx = last ? firstX : x[b], by = last ? firstY : y[b], bz = last ? firstZ : z[b];
+        e1x[k] = px - ax;
+        e1y[k] = py - ay;
+        e1z[k] = pz - az;
+        e2x[k] = ax - bx;
+        e2y[k] = ay - by;
+        e2z[k] = az - bz;
+        ax = bx, ay = by, az = bz;
+    }
+}
+
+// triangleNormal for a run of pairs: (p - pa) x (pa - pb), normalised, with
+// e1 = p - pa and e2 = pa - pb given per pair.
+LX_VECTOR_CLONES void triangleNormals(const float *__restrict e1x, const float *__restrict e1y,
+                                      const float *__restrict e1z, const float *__restrict e2x,
+                                      const float *__restrict e2y, const float *__restrict e2z,
+                                      float *__restrict tx, float *__restrict ty,
+                                      float *__restrict tz, size_t m)
+{
+    for (size_t q = 0; q < m; ++q) {
+        const float cx = e1y[q] * e2z[q] - e1z[q] * e2y[q];
+        const float cy = e1z[q] * e2x[q] - e1x[q] * e2z[q];
+        const float cz = e1x[q] * e2y[q] - e1y[q] * e2x[q];
+        const float length = std::sqrt(cx * cx + cy * cy + cz * cz);
+        const float divisor = length + float(length == 0.0f); // a length of 0 counts as 1
+        tx[q] = cx / divisor;
+        ty[q] = cy / divisor;
+        tz[q] = cz / divisor;
+    }
+}
+
+// The vertex normal from its sum of pairs: divided by the pair count, then
+// normalised (a length of 0 counts as 1).
+LX_VECTOR_CLONES void meanNormals(float *__restrict x, float *__restrict y, float *__restrict z,
+                                  const float *__restrict pairs, size_t n)
+{
+    for (size_t v = 0; v < n; ++v) {
+        const float sx = x[v] / pairs[v], sy = y[v] / pairs[v], sz = z[v] / pairs[v];
+        const float length = std::sqrt(sx * sx + sy * sy + sz * sz);
+        const float divisor = length + float(length == 0.0f);
+        x[v] = sx / divisor;
+        y[v] = sy / divisor;
+        z[v] = sz / divisor;
+    }
+}
+
+LX_VECTOR_CLONES void edgeLengths(const double *__restrict dx, const double *__restrict dy,
+                                  const double *__restrict dz, double *__restrict length, int m)
+{
+    for (int e = 0; e < m; ++e)
+        length[e] = std::sqrt(dx[e] * dx[e] + dy[e] * dy[e] + dz[e] * dz[e]);
 }
 
 bool indicesInRange(const qint32 *idx, qint64 n, qint32 vertexCount)
@@ -268,22 +342,38 @@ float DocSRF::edgeStatistics(int &edgeCount, float &minLength, float &maxLength)
     if (meshType < 0) return 0.0f;
     qint64 count = 0;
     double sum = 0.0, minimum = 1000.0, maximum = 0.0;
+    // Edge vectors are gathered in chunks so that the square roots run side by
+    // side; the lengths are then taken in edge order.
+    constexpr int Chunk = 1024;
+    double dx[Chunk] = {}, dy[Chunk] = {}, dz[Chunk] = {}, length[Chunk] = {};
+    int m = 0;
+    auto flush = [&]() {
+        edgeLengths(dx, dy, dz, length, m);
+        for (int e = 0; e < m; ++e) {
+            sum += length[e];
+            minimum = length[e] < minimum ? length[e] : minimum;
+            maximum = length[e] > maximum ? length[e] : maximum;
+        }
+        count += m;
+        m = 0;
+    };
     for (qint32 i = 0; i < vertexCount; ++i) {
         if (colorCodes[i] < 0) continue;
         const qint16 n = neighbors->counts[size_t(i)];
         const qint32 *ring = neighbors->lists[size_t(i)].data();
         const double x = vertexX[i], y = vertexY[i], z = vertexZ[i];
         for (int k = 0; k < n; ++k) {
+            // Written in every case and kept only for a visible upper end,
+            // without a branch on the ring's order.
             const qint32 j = ring[k];
-            if (j < i || colorCodes[j] < 0) continue;
-            const double dx = vertexX[j] - x, dy = vertexY[j] - y, dz = vertexZ[j] - z;
-            const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
-            ++count;
-            sum += length;
-            if (length < minimum) minimum = length;
-            if (length > maximum) maximum = length;
+            if (m == Chunk) flush();
+            dx[m] = vertexX[j] - x;
+            dy[m] = vertexY[j] - y;
+            dz[m] = vertexZ[j] - z;
+            m += (j >= i) & (colorCodes[j] >= 0);
         }
     }
+    flush();
     edgeCount = int(count);
     minLength = float(minimum);
     maxLength = float(maximum);
@@ -312,37 +402,72 @@ void DocSRF::triangleNormal(const float *p, const float *p1, const float *p2, fl
 void DocSRF::computeVertexNormals()
 {
     if (meshType < 0 || !neighbors) return;
-    // Codes set to -10000 here count at once for the vertices that follow.
-    for (qint32 i = 0; i < vertexCount; ++i) {
-        if (colorCodes[i] < 0) continue;
-        const int n = neighbors->counts[size_t(i)];
-        const qint32 *ring = neighbors->lists[size_t(i)].data();
-        const float p[3] = {vertexX[i], vertexY[i], vertexZ[i]};
-        float sum[3] = {0.0f, 0.0f, 0.0f};
-        int pairs = 0;
-        for (int k = 0; k < n; ++k) {
-            const qint32 a = ring[k];
-            const qint32 b = ring[k + 1 < n ? k + 1 : 0];
-            if (colorCodes[a] < 0 || colorCodes[b] < 0) continue;
-            const float pa[3] = {vertexX[a], vertexY[a], vertexZ[a]};
-            const float pb[3] = {vertexX[b], vertexY[b], vertexZ[b]};
-            float t[3];
-            triangleNormal(p, pa, pb, t);
-            sum[0] += t[0];
-            sum[1] += t[1];
-            sum[2] += t[2];
-            ++pairs;
+    // A vertex's code changes only while the vertex itself is handled (to
+    // -10000), so the triangle normals of a run of vertices can be computed
+    // ahead, side by side, and summed afterwards in ring order with the codes
+    // as they are by then; the result is the same as one vertex at a time.
+    std::vector<float> buffer, runSum;
+    std::vector<qint32> runIndex;
+    qint32 first = 0;
+    while (first < vertexCount) {
+        // Pairs of the vertices first..last-1, at least a few thousand.
+        size_t m = 0;
+        qint32 last = first;
+        for (; last < vertexCount && m < 4096; ++last) {
+            if (colorCodes[last] >= 0 && neighbors->counts[size_t(last)] > 0)
+                m += size_t(neighbors->counts[size_t(last)]);
         }
-        if (pairs > 0) {
-            sum[0] /= float(pairs);
-            sum[1] /= float(pairs);
-            sum[2] /= float(pairs);
-            normalizeVector(sum);
-        } else {
-            colorCodes[i] = VertexColor::NoUsableNeighbors;
+        if (buffer.size() < 9 * m) buffer.resize(9 * m);
+        float *e1x = buffer.data(), *e1y = e1x + m, *e1z = e1y + m;
+        float *e2x = e1z + m, *e2y = e2x + m, *e2z = e2y + m;
+        float *tx = e2z + m, *ty = tx + m, *tz = ty + m;
+        size_t q = 0;
+        for (qint32 i = first; i < last; ++i) {
+            const int n = neighbors->counts[size_t(i)];
+            if (colorCodes[i] < 0 || n <= 0) continue;
+            gatherEdges(vertexX, vertexY, vertexZ, i, neighbors->lists[size_t(i)].data(), n,
+                        e1x + q, e1y + q, e1z + q, e2x + q, e2y + q, e2z + q);
+            q += size_t(n);
         }
-        normalX[i] = sum[0];
-        normalY[i] = sum[1];
-        normalZ[i] = sum[2];
+        triangleNormals(e1x, e1y, e1z, e2x, e2y, e2z, tx, ty, tz, m);
+        // Sums in ring order with the codes as they are by then; the vertex
+        // normals of the run are then divided and normalised side by side.
+        if (runIndex.size() < size_t(last - first))
+            runIndex.resize(size_t(last - first)), runSum.resize(4 * size_t(last - first));
+        size_t r = 0;
+        q = 0;
+        for (qint32 i = first; i < last; ++i) {
+            const int n = neighbors->counts[size_t(i)];
+            if (colorCodes[i] < 0) continue;
+            const qint32 *ring = neighbors->lists[size_t(i)].data();
+            float sum[3] = {0.0f, 0.0f, 0.0f};
+            int pairs = 0;
+            for (int k = 0; k < n; ++k, ++q) {
+                const qint32 a = ring[k];
+                const qint32 b = ring[k + 1 < n ? k + 1 : 0];
+                if (colorCodes[a] < 0 || colorCodes[b] < 0) continue;
+                sum[0] += tx[q];
+                sum[1] += ty[q];
+                sum[2] += tz[q];
+                ++pairs;
+            }
+            // No pair: the normal is (0, 0, 0), which the division leaves so.
+            if (pairs == 0) colorCodes[i] = VertexColor::NoUsableNeighbors;
+            runIndex[r] = i;
+            runSum[r] = sum[0];
+            runSum[r + size_t(last - first)] = sum[1];
+            runSum[r + 2 * size_t(last - first)] = sum[2];
+            runSum[r + 3 * size_t(last - first)] = float(pairs > 0 ? pairs : 1);
+            ++r;
+        }
+        const size_t stride = size_t(last - first);
+        meanNormals(runSum.data(), runSum.data() + stride, runSum.data() + 2 * stride,
+                    runSum.data() + 3 * stride, r);
+        for (size_t v = 0; v < r; ++v) {
+            normalX[runIndex[v]] = runSum[v];
+            normalY[runIndex[v]] = runSum[v + stride];
+            normalZ[runIndex[v]] = runSum[v + 2 * stride];
+        }
+        first = last;
     }
 }

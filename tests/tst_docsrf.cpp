@@ -172,6 +172,18 @@ void TestDocSRF::normals()
     QCOMPARE(doc.normalZ[4], 0.0f);
     QVERIFY(doc.allVerticesVisible);
     QCOMPARE(doc.meanNumberOfNeighbors(), 2.4f);
+
+    // A vertex marked -10000 counts as hidden at once for the vertices after
+    // it: with vertex 0 without a ring, the others keep only face (1, 2, 3).
+    SrfContent s = tetrahedron();
+    s.rings[0].clear();
+    DocSRF marked(&core);
+    QVERIFY(marked.load(write(writeSrf(s))));
+    QCOMPARE(marked.colorCodes[0], -10000);
+    for (int v = 1; v <= 3; ++v) {
+        QVERIFY(near(marked.normalX[v], 6.0 / 7) && near(marked.normalY[v], 3.0 / 7) &&
+                near(marked.normalZ[v], 2.0 / 7));
+    }
 }
 
 // Hidden vertices keep their file normal and take no part in their
@@ -290,7 +302,7 @@ void TestDocSRF::colourDecoder()
 void TestDocSRF::saveAndRestoreColours()
 {
     SrfContent s = tetrahedron();
-    s.rings[4] = {0, 1}; // not a valid ring pair, but visible
+    s.rings[4] = {0, 1}; // neighbours, so that no code is negative after the normal pass
     LXSTCore core;
     DocSRF doc(&core);
     QVERIFY(doc.load(write(writeSrf(s))));

@@ -3,7 +3,10 @@
 //
 //   makesampledata <output folder>
 
+#include "dicomwriter.h"
 #include "gifwriter.h"
+#include "srfwriter.h"
+#include "vmrwriter.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -32,9 +35,9 @@ QImage brainSlicePicture(int w, int h, const QColor &tint)
     p.setPen(QPen(tint.darker(250), qMax(2, w / 120)));
     for (int i = 0; i < 9; ++i) {
         const double a = i * 40.0;
-        p.drawArc(QRectF(w * 0.25 + (i % 3) * w * 0.12, h * 0.2 + (i / 3) * h * 0.18, w * 0.2,
-                         h * 0.16),
-                  int(a * 16), 200 * 16);
+        p.drawArc(
+            QRectF(w * 0.25 + (i % 3) * w * 0.12, h * 0.2 + (i / 3) * h * 0.18, w * 0.2, h * 0.16),
+            int(a * 16), 200 * 16);
     }
     return img;
 }
@@ -52,18 +55,45 @@ QImage landscapePicture(int w, int h)
     p.setBrush(QColor(250, 220, 120));
     p.drawEllipse(QPointF(w * 0.8, h * 0.2), h * 0.08, h * 0.08);
     p.setBrush(QColor(50, 110, 60));
-    const QPointF hills[] = {{0, double(h)}, {0, h * 0.7}, {w * 0.3, h * 0.5}, {w * 0.6, h * 0.75},
-                             {w * 0.85, h * 0.55}, {double(w), h * 0.65}, {double(w), double(h)}};
+    const QPointF hills[] = {{0, double(h)},        {0, h * 0.7},         {w * 0.3, h * 0.5},
+                             {w * 0.6, h * 0.75},   {w * 0.85, h * 0.55}, {double(w), h * 0.65},
+                             {double(w), double(h)}};
     p.drawPolygon(hills, 7);
     return img;
 }
 
 bool save(const QImage &img, const QString &path, const char *format, int quality = -1)
 {
-    if (img.save(path, format, quality))
-        return true;
+    if (img.save(path, format, quality)) return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     return false;
+}
+
+// A head volume, a brain surface and DICOM slices in both byte orders, with
+// and without the file preamble.
+bool writeSuiteAndDicomFiles(const QString &dir)
+{
+    bool ok = writeFileBytes(dir + "/head_synthetic.vmr", writeVmr(syntheticHeadVolume(256)));
+    ok &= writeFileBytes(dir + "/brain_synthetic.srf", writeSrf(syntheticBrainMesh(160, 240)));
+    struct Slice
+    {
+        const char *name;
+        bool bigEndian, explicitVR, preamble;
+    };
+    const Slice slices[] = {{"slice_01_le_explicit.dcm", false, true, true},
+                            {"slice_02_le_implicit.dcm", false, false, true},
+                            {"slice_03_be_explicit.dcm", true, true, true},
+                            {"slice_04_le_bare.dcm", false, false, false},
+                            {"slice_05_be_bare.dcm", true, true, false}};
+    int level = 0;
+    for (const Slice &s : slices) {
+        ++level;
+        const DicomContent d = dicomSlice(256, 256, syntheticHeadSlice(256, level), s.bigEndian,
+                                          s.explicitVR, s.preamble, level);
+        ok &= writeFileBytes(dir + '/' + s.name, writeDicom(d));
+    }
+    if (!ok) std::fprintf(stderr, "cannot write the volume, mesh or DICOM samples\n");
+    return ok;
 }
 
 } // namespace
@@ -85,5 +115,6 @@ int main(int argc, char **argv)
                dir + "/brain_slice_sagittal.jpg", "JPEG", 90);
     ok &= save(landscapePicture(800, 450), dir + "/lab_outing.jpg", "JPEG", 85);
     ok &= writeGif(brainSlicePicture(320, 320, QColor(120, 180, 120)), dir + "/activation.gif");
+    ok &= writeSuiteAndDicomFiles(dir);
     return ok ? 0 : 1;
 }
