@@ -193,7 +193,10 @@ bool DocSRF::read(QIODevice *device, const QString &path)
         if (!neighbors) std::exit(1);
         try {
             neighbors->counts.resize(size_t(vCount));
-            neighbors->lists.resize(size_t(vCount));
+            // A closed mesh has about six neighbours a vertex; never more
+            // than the bytes left can hold.
+            neighbors->lists.start(size_t(vCount),
+                                   size_t(qMin<qint64>(in.remaining() / 4, qint64(vCount) * 7)));
         } catch (const std::bad_alloc &) {
             std::exit(1);
         }
@@ -211,14 +214,17 @@ bool DocSRF::read(QIODevice *device, const QString &path)
         try {
             for (qint32 i = 0; i < vCount; ++i) {
                 const qint32 n = in.i32();
-                if (n <= 0) continue; // count 0, empty ring
+                if (n <= 0) { // count 0, empty ring
+                    neighbors->lists.appendRing(0);
+                    continue;
+                }
                 if (n > MaxRingLength || !in.fits(n, 4)) return false;
-                std::vector<qint32> &ring = neighbors->lists[size_t(i)];
-                ring.resize(size_t(n));
-                readArray(in, ring.data(), n, byValue);
-                if (!indicesInRange(ring.data(), n, vCount)) return false;
+                qint32 *ring = neighbors->lists.appendRing(size_t(n));
+                readArray(in, ring, n, byValue);
+                if (!indicesInRange(ring, n, vCount)) return false;
                 neighbors->counts[size_t(i)] = qint16(n);
             }
+            neighbors->lists.finish(size_t(vCount));
         } catch (const std::bad_alloc &) {
             std::exit(1);
         }
