@@ -145,13 +145,14 @@ void TestDocSRF::arraysAndRings()
     QCOMPARE(QVector<qint32>(doc.triangles, doc.triangles + 3 * doc.triangleCount), s.triangles);
     QCOMPARE(QVector<qint32>(doc.strips, doc.strips + doc.stripLength), s.strips);
     QVERIFY(doc.allVerticesVisible);
-    // A closed mesh: every vertex has a unit normal pointing away from the centre.
+    // A closed mesh wound clockwise seen from outside, as the suite's meshes
+    // are: every vertex has a unit normal, pointing toward the centre.
     for (int i = 0; i < doc.vertexCount; ++i) {
         const float n[3] = {doc.normalX[i], doc.normalY[i], doc.normalZ[i]};
         QVERIFY(near(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1.0));
         const float out = n[0] * (doc.vertexX[i] - 128) + n[1] * (doc.vertexY[i] - 128) +
                           n[2] * (doc.vertexZ[i] - 128);
-        QVERIFY(out > 0);
+        QVERIFY(out < 0);
     }
 }
 

@@ -14,7 +14,7 @@
 #include <cmath>
 
 // Reverses the winding of every triangle and of strips made of vertex pairs
-// (as syntheticBrainMesh writes them), and rebuilds the rings.
+// (as the band strips of these fixtures are), and rebuilds the rings.
 inline void reverseWinding(SrfContent &srf)
 {
     for (int t = 0; t + 2 < srf.triangles.size(); t += 3)
@@ -29,12 +29,10 @@ inline void reverseWinding(SrfContent &srf)
     srf.rings = ringsFromTriangles(srf.vertexCount(), srf.triangles);
 }
 
-// A folded brain-like surface wound for the view.
+// A folded brain-like surface; the writer winds it as the view expects.
 inline SrfContent viewerBrainMesh(int latitudes, int longitudes)
 {
-    SrfContent srf = syntheticBrainMesh(latitudes, longitudes);
-    reverseWinding(srf);
-    return srf;
+    return syntheticBrainMesh(latitudes, longitudes);
 }
 
 // A plain sphere of the given radius about (128, 128, 128), wound for the

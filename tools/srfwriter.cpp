@@ -94,24 +94,31 @@ SrfContent syntheticBrainMesh(int latitudes, int longitudes)
     const int south = srf.vertexCount() - 1;
     auto ring = [around](int b, int a) { return 1 + (b - 1) * around + (a % around); };
 
-    // Triangles wound counter-clockwise seen from outside.
+    // Triangles wound clockwise seen from outside, as the suite's meshes are
+    // (the mesh view shows faces wound that way from the outside).
     for (int a = 0; a < around; ++a)
-        srf.triangles << 0 << ring(1, a) << ring(1, a + 1);
+        srf.triangles << 0 << ring(1, a + 1) << ring(1, a);
     for (int b = 1; b + 1 < bands; ++b) {
         for (int a = 0; a < around; ++a) {
-            srf.triangles << ring(b, a) << ring(b + 1, a) << ring(b + 1, a + 1);
-            srf.triangles << ring(b, a) << ring(b + 1, a + 1) << ring(b, a + 1);
+            srf.triangles << ring(b, a) << ring(b + 1, a + 1) << ring(b + 1, a);
+            srf.triangles << ring(b, a) << ring(b, a + 1) << ring(b + 1, a + 1);
         }
     }
     for (int a = 0; a < around; ++a)
-        srf.triangles << south << ring(bands - 1, a + 1) << ring(bands - 1, a);
+        srf.triangles << south << ring(bands - 1, a) << ring(bands - 1, a + 1);
 
-    // One strip per band between latitudes; the caps are left to the triangles.
+    // One strip per band between latitudes, wound as the triangles, and one
+    // three-vertex strip per cap triangle, so that the strips cover the
+    // whole surface.
+    for (int a = 0; a < around; ++a)
+        srf.strips << 0 << ring(1, a + 1) << ring(1, a) << -1;
     for (int b = 1; b + 1 < bands; ++b) {
         for (int a = 0; a <= around; ++a)
-            srf.strips << ring(b, a) << ring(b + 1, a);
+            srf.strips << ring(b + 1, a) << ring(b, a);
         srf.strips << -1;
     }
+    for (int a = 0; a < around; ++a)
+        srf.strips << south << ring(bands - 1, a) << ring(bands - 1, a + 1) << -1;
 
     srf.rings = ringsFromTriangles(srf.vertexCount(), srf.triangles);
     srf.center[0] = srf.center[1] = srf.center[2] = 128.0f;
