@@ -2,6 +2,7 @@
 // the slots.
 
 #include "meshoglviewer.h"
+#include "viewtimeline.h"
 
 #include "browsingmode.h"
 #include "coverflowbrowser.h"
@@ -29,16 +30,14 @@ MeshOGLViewer::MeshOGLViewer(QWidget *parent) : OGLViewerBase(parent)
     panUpdateCount = 0;
     panRepaintInterval = 4;
 
-    translationTimeLine = makeTimeLine(700, 100);
-    connect(translationTimeLine, &QTimeLine::frameChanged, this,
-            &MeshOGLViewer::animateTranslation);
-    rotationTimeLine = makeTimeLine(1000, 200);
-    connect(rotationTimeLine, &QTimeLine::frameChanged, this, &MeshOGLViewer::animateRotation);
-    longRotationTimeLine = makeTimeLine(10000, 1000);
-    connect(longRotationTimeLine, &QTimeLine::frameChanged, this,
-            &MeshOGLViewer::animateLongRotation);
-    zoomTimeLine = makeTimeLine(250, 100);
-    connect(zoomTimeLine, &QTimeLine::frameChanged, this, &MeshOGLViewer::animateZoom);
+    const auto linear = QEasingCurve::Linear;
+    translationTimeLine =
+        makeViewTimeLine(this, 700, 100, 10, &MeshOGLViewer::animateTranslation, linear);
+    rotationTimeLine =
+        makeViewTimeLine(this, 1000, 200, 10, &MeshOGLViewer::animateRotation, linear);
+    longRotationTimeLine =
+        makeViewTimeLine(this, 10000, 1000, 10, &MeshOGLViewer::animateLongRotation, linear);
+    zoomTimeLine = makeViewTimeLine(this, 250, 100, 10, &MeshOGLViewer::animateZoom, linear);
 
     resetViewParameters();
     dragMode = 0;
@@ -60,15 +59,6 @@ MeshOGLViewer::~MeshOGLViewer()
     releaseBuffers();
     // The context outlives this part of the widget.
     if (context()) disconnect(context(), nullptr, this, nullptr);
-}
-
-QTimeLine *MeshOGLViewer::makeTimeLine(int duration, int endFrame)
-{
-    auto *timeLine = new QTimeLine(duration, this);
-    timeLine->setFrameRange(0, endFrame);
-    timeLine->setUpdateInterval(10);
-    timeLine->setEasingCurve(QEasingCurve::Linear);
-    return timeLine;
 }
 
 DocSRFInterface *MeshOGLViewer::srfInterface() const

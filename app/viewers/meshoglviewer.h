@@ -162,7 +162,6 @@ protected:
     void extraTouchStep(bool fromTouchScreen) override;
 
 private:
-    QTimeLine *makeTimeLine(int duration, int endFrame);
     // Starts one of the inertia time lines and stops the other three.
     void startOnly(QTimeLine *timeLine);
     static void startIfIdle(QTimeLine *timeLine);

@@ -1,4 +1,6 @@
 #include "planaroglviewer.h"
+#include "planargl.h"
+#include "viewtimeline.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,15 +19,9 @@ PlanarOGLViewer::PlanarOGLViewer(QWidget *parent) : OGLViewerBase(parent)
     dragClock.restart();
     gestureClock.restart();
 
-    translationTimeLine = new QTimeLine(1000, this);
-    translationTimeLine->setFrameRange(0, 100);
-    translationTimeLine->setUpdateInterval(10);
-    connect(translationTimeLine, &QTimeLine::frameChanged, this,
-            &PlanarOGLViewer::animateTranslation);
-    zoomTimeLine = new QTimeLine(250, this);
-    zoomTimeLine->setFrameRange(0, 100);
-    zoomTimeLine->setUpdateInterval(10);
-    connect(zoomTimeLine, &QTimeLine::frameChanged, this, &PlanarOGLViewer::animateZoom);
+    translationTimeLine =
+        makeViewTimeLine(this, 1000, 100, 10, &PlanarOGLViewer::animateTranslation);
+    zoomTimeLine = makeViewTimeLine(this, 250, 100, 10, &PlanarOGLViewer::animateZoom);
 }
 
 PlanarOGLViewer::~PlanarOGLViewer()
@@ -74,37 +70,16 @@ unsigned int PlanarOGLViewer::makeImageTexture()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
 
-    const GLuint list = glGenLists(1);
-    const float hw = imageWidth / 2.0f;
-    const float hh = imageHeight / 2.0f;
-    glNewList(list, GL_COMPILE);
-    glBindTexture(GL_TEXTURE_2D, textureId);
-    glBegin(GL_QUADS);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(hw, -hh, -5.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(-hw, -hh, -5.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-hw, hh, -5.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(hw, hh, -5.0f);
-    glEnd();
-    glEndList();
+    // The upload is mirrored: its first row is the picture's bottom row.
+    const GLuint list = planargl::compileTexturedQuad(textureId, imageWidth, imageHeight, false);
     hasTexture = true;
     return list;
 }
 
 bool PlanarOGLViewer::setProjection(double viewAspect)
 {
-    if (hasTexture && imageHeight < 1) return false;
-    if (width() <= 0 || height() <= 0 || !(viewAspect > 0.0)) return false;
     syncWidgetSize();
-    viewWidth = projectionWidth(hasTexture);
-    // World y grows down the screen.
-    glOrtho(-viewWidth / 2, viewWidth / 2, viewWidth / (2 * viewAspect),
-            -viewWidth / (2 * viewAspect), 1.0, 15.0);
-    return true;
+    return planargl::loadProjection(*this, hasTexture, viewAspect, &viewWidth);
 }
 
 void PlanarOGLViewer::initializeGL()

@@ -1,4 +1,5 @@
 #include "volumeoglviewer.h"
+#include "viewtimeline.h"
 
 #include "docvmr.h"
 #include "lumiviewer.h"
@@ -17,20 +18,11 @@ VolumeOGLViewer::VolumeOGLViewer(QWidget *parent) : OGLViewerBase(parent)
     dragClock.restart();
     gestureClock.restart();
 
-    translationTimeLine = new QTimeLine(1000, this);
-    translationTimeLine->setFrameRange(0, 100);
-    translationTimeLine->setUpdateInterval(10);
-    connect(translationTimeLine, &QTimeLine::frameChanged, this,
-            &VolumeOGLViewer::animateTranslation);
-    zoomTimeLine = new QTimeLine(250, this);
-    zoomTimeLine->setFrameRange(0, 100);
-    zoomTimeLine->setUpdateInterval(10);
-    connect(zoomTimeLine, &QTimeLine::frameChanged, this, &VolumeOGLViewer::animateZoom);
-    crossTimeLine = new QTimeLine(10000, this);
-    crossTimeLine->setFrameRange(0, 200);
-    crossTimeLine->setUpdateInterval(50);
-    crossTimeLine->setEasingCurve(QEasingCurve::Linear);
-    connect(crossTimeLine, &QTimeLine::frameChanged, this, &VolumeOGLViewer::animateCrossMovement);
+    translationTimeLine =
+        makeViewTimeLine(this, 1000, 100, 10, &VolumeOGLViewer::animateTranslation);
+    zoomTimeLine = makeViewTimeLine(this, 250, 100, 10, &VolumeOGLViewer::animateZoom);
+    crossTimeLine = makeViewTimeLine(this, 10000, 200, 50, &VolumeOGLViewer::animateCrossMovement,
+                                     QEasingCurve::Linear);
 
     makeColorTable();
 }

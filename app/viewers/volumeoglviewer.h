@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oglviewerbase.h"
+#include "planarviewstate.h"
 #include "slicepicture.h"
 #include "slicetilelayout.h"
 #include "sliceviewmapping.h"
@@ -37,7 +38,7 @@ class QTimeLine;
 // volumeoglviewer_picture.cpp (picture and colours), volumeoglviewer_paint.cpp
 // (texture, projection, painting) and volumeoglviewer_input.cpp (mouse, keys,
 // gestures, animations).
-class VolumeOGLViewer : public OGLViewerBase
+class VolumeOGLViewer : public OGLViewerBase, public PlanarViewState
 {
     Q_OBJECT
 
@@ -104,35 +105,16 @@ public:
     bool showLabels = true;
     int leftRightConvention = 1;
     int referenceSpace = 0;
-    bool nativePixelSize = false;
     bool smoothTexture = true;
-    bool zoomBackToRest = false;
-
-    double panX = 0.0;
-    double panY = 0.0;
-    double rotationAngle = 0.0;
-    double zoomStart = 1.0;
-    int lastMouseX = 0;
-    int lastMouseY = 0;
-    int zoomTargetX = 0;
-    int zoomTargetY = 0;
 
     QImage sliceImage;
     int displayList = 0;
     bool hasTexture = false;
     unsigned int sliceTexture = 0;
-    int imageWidth = 1;
-    int imageHeight = 1;
 
-    int velocityX = 0;
-    int velocityY = 0;
     int crossVelocityX = 0;
     int crossVelocityY = 0;
     int crossVelocityZ = 0;
-    double aspect = 1.0;
-    double zoom = 1.0;
-    double zoomSteps = 0.0;
-    double zoomStepScale = 100.0;
     ViewClock dragClock;
     QTimeLine *translationTimeLine = nullptr;
     QTimeLine *zoomTimeLine = nullptr;
@@ -181,10 +163,11 @@ private:
     void contextAboutToBeDestroyed();
     void drawModeButtons(QPainter &painter);
 
-    void zoomFromSteps();
-    void startZoomBack();
-    double fitRatio() const;
-    double projectionRatio() const;
+    // Starts the zoom back to rest from the current pose.
+    void startZoomBackAnimation();
+    // The shared pan/zoom arithmetic works on the widget's current size (a
+    // hidden widget gets its resize events only when shown).
+    void syncWidgetSize();
     // The cross to the voxel under the last cross position; rebuilds when it
     // moved and rebuild is set. True when the cross moved.
     bool moveCrossToMouse(bool rebuild);

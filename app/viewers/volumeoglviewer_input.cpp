@@ -85,73 +85,35 @@ void VolumeOGLViewer::startCrossMovement(int &velocity, int value)
 
 // --- View arithmetic ----------------------------------------------------------
 
-double VolumeOGLViewer::fitRatio() const
+void VolumeOGLViewer::syncWidgetSize()
 {
-    if (nativePixelSize) return 1.0;
-    if (imageWidth >= imageHeight) return double(imageWidth) / qMax(width(), 1);
-    return double(imageHeight) / qMax(height(), 1);
+    widgetWidth = width();
+    widgetHeight = height();
 }
 
-double VolumeOGLViewer::projectionRatio() const
+void VolumeOGLViewer::startZoomBackAnimation()
 {
-    if (double(imageWidth) / imageHeight > aspect) return double(imageWidth) / qMax(width(), 1);
-    return double(imageHeight) / qMax(height(), 1);
-}
-
-void VolumeOGLViewer::zoomFromSteps()
-{
-    if (zoomSteps >= 0.0)
-        zoom = 1.0 + zoomSteps / zoomStepScale;
-    else
-        zoom = 1.0 / (1.0 - zoomSteps / zoomStepScale);
-    if (zoom > 10.0) zoom = 10.0;
-    if (zoom <= 0.1) zoom = 0.1;
-}
-
-void VolumeOGLViewer::startZoomBack()
-{
-    zoomTargetX = lx::roundHalfUp(panX * zoom);
-    zoomTargetY = lx::roundHalfUp(panY * zoom);
-    zoomStart = zoom;
-    zoomBackToRest = true;
+    startZoomBack();
     if (zoomTimeLine->state() != QTimeLine::Running) zoomTimeLine->start();
 }
 
 void VolumeOGLViewer::resetView()
 {
-    if (zoom == 1.0 && panX == 0.0 && panY == 0.0) return;
-    startZoomBack();
+    if (atRest()) return;
+    startZoomBackAnimation();
 }
 
 void VolumeOGLViewer::animateTranslation(int frame)
 {
-    const double d = (100 - frame) / 100.0;
-    panX += d * velocityX;
-    panY += d * velocityY;
-    const double r = double(qMax(imageWidth, imageHeight)) / qMax(width(), 1);
-    panX += d * (velocityX / zoom) * r * 1.7;
-    panY += d * (velocityY / zoom) * r * 1.7;
+    syncWidgetSize();
+    translationFrame(frame);
     repaint();
 }
 
 void VolumeOGLViewer::animateZoom(int frame)
 {
-    const double r = projectionRatio();
-    if (zoomBackToRest) {
-        const double g = (100 - frame) / 100.0;
-        zoom = 1.0 + (zoomStart - 1.0) * g;
-        zoomSteps = (zoom - 1.0) * 100.0;
-        panX = lx::roundHalfUp(r * ((zoomTargetX / r) * g / zoom));
-        panY = lx::roundHalfUp(r * ((zoomTargetY / r) * g / zoom));
-        rotationAngle *= g;
-    } else {
-        zoom = 1.0 + 1.5 * frame / 100.0;
-        zoomSteps = (zoom - 1.0) * 100.0;
-        const double dx = zoomTargetX - width() / 2;
-        const double dy = zoomTargetY - height() / 2;
-        panX = lx::roundHalfUp((dx / zoom - dx) * r);
-        panY = lx::roundHalfUp((dy / zoom - dy) * r);
-    }
+    syncWidgetSize();
+    zoomFrame(frame);
     repaint();
 }
 
@@ -201,6 +163,7 @@ void VolumeOGLViewer::mouseMoveEvent(QMouseEvent *event)
     } else if ((shift && left && !right && !ctrl) || (right && !left)) {
         velocityX = x - lastMouseX;
         velocityY = y - lastMouseY;
+        syncWidgetSize();
         panX += velocityX / zoom * fitRatio();
         panY += velocityY / zoom * fitRatio();
         dragClock.restart();
@@ -223,8 +186,8 @@ void VolumeOGLViewer::mouseReleaseEvent(QMouseEvent *event)
 
 void VolumeOGLViewer::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (zoom != 1.0 || panX != 0.0 || panY != 0.0) {
-        startZoomBack();
+    if (!atRest()) {
+        startZoomBackAnimation();
     } else {
         zoomTargetX = pointerCoordinate(event->position().x());
         zoomTargetY = pointerCoordinate(event->position().y());
@@ -243,9 +206,7 @@ void VolumeOGLViewer::wheelEvent(QWheelEvent *event)
     event->accept();
     const int delta = event->angleDelta().y();
     if (delta == 0) return; // a horizontal wheel
-    const int notches = delta / 120;
-    zoomSteps -= 10 * notches;
-    zoomFromSteps();
+    wheel(delta);
     update();
 }
 
@@ -339,9 +300,7 @@ void VolumeOGLViewer::pinchTriggered(const PinchStep &step)
 {
     if (twoFingerTouch != 1) return;
     if (step.changeFlags & QPinchGesture::ScaleFactorChanged) {
-        zoom += (step.scaleFactor - step.lastScaleFactor) * width() / 500.0;
-        if (zoom > 10.0) zoom = 10.0;
-        if (zoom <= 0.1) zoom = 0.1;
+        zoom = clampZoom(zoom + (step.scaleFactor - step.lastScaleFactor) * width() / 500.0);
         gestureClock.restart();
     }
     if ((step.changeFlags & QPinchGesture::RotationAngleChanged) &&
@@ -401,7 +360,7 @@ void VolumeOGLViewer::verticalSwipe(QSwipeGesture::SwipeDirection direction)
     if (direction == QSwipeGesture::Down)
         panningMode = (panningMode + 1) % panningModeCount;
     else if (direction == QSwipeGesture::Up)
-        startZoomBack();
+        startZoomBackAnimation();
 }
 
 QString VolumeOGLViewer::instructionText(int inputDeviceMode) const

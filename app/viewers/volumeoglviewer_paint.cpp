@@ -1,6 +1,7 @@
 // The volume view on screen: the picture's texture and display list, the
 // projection and the painting over a dark background.
 
+#include "planargl.h"
 #include "volumeoglviewer.h"
 
 #include <QOpenGLContext>
@@ -46,23 +47,7 @@ void VolumeOGLViewer::uploadSliceTexture()
         m_textureWidth = w;
         m_textureHeight = h;
 
-        const GLuint list = glGenLists(1);
-        const float hw = imageWidth * 0.5f;
-        const float hh = imageHeight * 0.5f;
-        glNewList(list, GL_COMPILE);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glBegin(GL_QUADS);
-        glNormal3f(0.0f, 0.0f, 1.0f);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex3f(hw, -hh, -5.0f);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex3f(-hw, -hh, -5.0f);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex3f(-hw, hh, -5.0f);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex3f(hw, hh, -5.0f);
-        glEnd();
-        glEndList();
+        const GLuint list = planargl::compileTexturedQuad(texture, imageWidth, imageHeight, true);
         m_listName = list;
         displayList = int(list);
         hasTexture = true;
@@ -88,19 +73,8 @@ void VolumeOGLViewer::releaseGLObjects()
 
 bool VolumeOGLViewer::setProjection(double aspect)
 {
-    double a = 1.0;
-    if (hasTexture) {
-        if (imageHeight < 1) return false;
-        a = double(imageWidth) / imageHeight;
-    }
-    double viewWidth;
-    if (nativePixelSize)
-        viewWidth = width();
-    else
-        viewWidth = (a > aspect ? imageWidth : imageHeight * aspect) / zoom;
-    glOrtho(-viewWidth / 2.0, viewWidth / 2.0, viewWidth / (2.0 * aspect),
-            -viewWidth / (2.0 * aspect), 1.0, 15.0);
-    return true;
+    syncWidgetSize();
+    return planargl::loadProjection(*this, hasTexture, aspect);
 }
 
 SliceViewState VolumeOGLViewer::viewState() const
