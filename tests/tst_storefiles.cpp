@@ -1,6 +1,8 @@
 // The store files' byte layouts, checked against bytes built here from the
 // layouts alone (the pictures are PNG files assembled chunk by chunk).
 
+#include "pngbytes.h"
+
 #include "storefiles.h"
 
 #include <QBuffer>
@@ -21,13 +23,6 @@ QByteArray le32(quint32 v)
     return b;
 }
 
-QByteArray be32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-
 // A string as the 4.6 stream format lays it out: byte count, UTF-16LE.
 QByteArray str(const QString &s)
 {
@@ -39,40 +34,11 @@ QByteArray str(const QString &s)
     return b;
 }
 
-quint32 crc32(const QByteArray &data)
-{
-    quint32 crc = 0xffffffffu;
-    for (char ch : data) {
-        crc ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray chunk(const char *type, const QByteArray &data)
-{
-    const QByteArray body = QByteArray(type) + data;
-    return be32(quint32(data.size())) + body + be32(crc32(body));
-}
-
 // An 8-bit RGBA PNG file; idat replaces the pixel data when given.
 QByteArray png(int width, int height, QRgb colour, const QByteArray &idat = {})
 {
-    QByteArray ihdr = be32(quint32(width)) + be32(quint32(height));
-    ihdr.append(char(8)).append(char(6)).append(3, '\0');
-    QByteArray raw;
-    for (int y = 0; y < height; ++y) {
-        raw.append('\0'); // filter type None
-        for (int x = 0; x < width; ++x)
-            raw.append(char(qRed(colour)))
-                .append(char(qGreen(colour)))
-                .append(char(qBlue(colour)))
-                .append(char(qAlpha(colour)));
-    }
-    const QByteArray zlib = qCompress(raw).mid(4); // qCompress prefixes a length
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
-           chunk("IDAT", idat.isNull() ? zlib : idat) + chunk("IEND", {});
+    return idat.isNull() ? solidPng(width, height, colour)
+                         : pngWithPixelData(quint32(width), quint32(height), idat);
 }
 
 QByteArray picture(int width, int height, QRgb colour)
@@ -265,7 +231,7 @@ void TestStoreFiles::corruptFiles_data()
         << QStringList{"a"};
     QTest::newRow("thumbnails: chunk longer than the file")
         << "thumbnails"
-        << thumbs + str("b") + le32(1) + QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(0x7ffffff0u) +
+        << thumbs + str("b") + le32(1) + QByteArray("\x89PNG\r\n\x1a\n", 8) + pngBigEndian32(0x7ffffff0u) +
                "IDATxx"
         << QStringList{"a"};
     QTest::newRow("thumbnails: truncated inside a picture")

@@ -1,3 +1,5 @@
+#include "pngbytes.h"
+
 #include "guitestmain.h"
 
 #include "coverflowbrowser.h"
@@ -49,36 +51,10 @@ QString colourName(QRgb c)
     return QString("other %1").arg(c, 8, 16);
 }
 
-quint32 crc32(const QByteArray &data)
-{
-    quint32 crc = 0xffffffffu;
-    for (char ch : data) {
-        crc ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const char *type, const QByteArray &data)
-{
-    QByteArray out;
-    put32(out, quint32(data.size()), false);
-    const QByteArray body = QByteArray(type) + data;
-    out += body;
-    put32(out, crc32(body), false);
-    return out;
-}
-
 // A PNG whose header claims a picture far too large to decode.
 QByteArray hugePng()
 {
-    QByteArray ihdr;
-    put32(ihdr, 30000, false);
-    put32(ihdr, 30000, false);
-    ihdr += QByteArray("\x08\x06\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) +
-           pngChunk("IDAT", QByteArray(16, 'x')) + pngChunk("IEND", QByteArray());
+    return pngWithPixelData(30000, 30000, QByteArray(16, 'x'));
 }
 
 void sendMouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
