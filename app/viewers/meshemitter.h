@@ -103,33 +103,37 @@ template <class Sink> void MeshEmitter::sendStripVertex(Sink &sink, int v)
     send(sink, v);
 }
 
-template <class Sink> void MeshEmitter::emitStrips(Sink &sink)
+// Calls f(strip, n) for every strip of the list: the runs of non-negative
+// indices, each ended by a negative element or by the end of the list.
+template <class F> void forEachStrip(const qint32 *s, int length, F f)
 {
-    const qint32 *s = m_mesh.strips;
-    const int length = m_mesh.stripLength;
-    if (!s) return;
     int i = 0;
-    while (i < length) {
+    while (s && i < length) {
         const int start = i;
         while (i < length && s[i] >= 0)
             ++i;
-        const int n = i - start;
-        const qint32 *strip = s + start;
-        if (n >= 3) {
-            sink.begin(MeshPrimitive::Triangles);
-            sendStripVertex(sink, strip[0]);
-            sendStripVertex(sink, strip[2]);
-            sendStripVertex(sink, strip[1]);
-            sink.end();
-            if (n > 3) {
-                sink.begin(MeshPrimitive::TriangleStrip);
-                for (int k = 1; k < n; ++k)
-                    sendStripVertex(sink, strip[k]);
-                sink.end();
-            }
-        }
+        f(s + start, i - start);
         ++i; // the terminator
     }
+}
+
+template <class Sink> void MeshEmitter::emitStrips(Sink &sink)
+{
+    forEachStrip(m_mesh.strips, m_mesh.stripLength, [&](const qint32 *strip, int n) {
+        // A strip shorter than three elements draws nothing.
+        if (n < 3) return;
+        sink.begin(MeshPrimitive::Triangles);
+        sendStripVertex(sink, strip[0]);
+        sendStripVertex(sink, strip[2]);
+        sendStripVertex(sink, strip[1]);
+        sink.end();
+        if (n > 3) {
+            sink.begin(MeshPrimitive::TriangleStrip);
+            for (int k = 1; k < n; ++k)
+                sendStripVertex(sink, strip[k]);
+            sink.end();
+        }
+    });
 }
 
 template <class Sink> void MeshEmitter::emitTriangles(Sink &sink, bool flat)

@@ -48,25 +48,17 @@ void MeshVertexArrays::buildGeometry(const DocSRF &mesh)
 
 void MeshVertexArrays::appendStripTriangles(const qint32 *s, int length, std::vector<quint32> &out)
 {
-    int i = 0;
-    while (i < length) {
-        const int start = i;
-        while (i < length && s[i] >= 0)
-            ++i;
-        const int n = i - start;
-        const qint32 *strip = s + start;
-        if (n >= 3) {
-            out.insert(out.end(), {quint32(strip[0]), quint32(strip[2]), quint32(strip[1])});
-            // The strip s1..sn-1: GL swaps the first two corners of every
-            // second triangle to keep one winding.
-            for (int j = 1; j + 2 < n; ++j) {
-                const bool odd = (j - 1) % 2 == 1;
-                out.insert(out.end(), {quint32(strip[odd ? j + 1 : j]),
-                                       quint32(strip[odd ? j : j + 1]), quint32(strip[j + 2])});
-            }
+    forEachStrip(s, length, [&out](const qint32 *strip, int n) {
+        if (n < 3) return;
+        out.insert(out.end(), {quint32(strip[0]), quint32(strip[2]), quint32(strip[1])});
+        // The strip s1..sn-1: GL swaps the first two corners of every
+        // second triangle to keep one winding.
+        for (int j = 1; j + 2 < n; ++j) {
+            const bool odd = (j - 1) % 2 == 1;
+            out.insert(out.end(), {quint32(strip[odd ? j + 1 : j]), quint32(strip[odd ? j : j + 1]),
+                                   quint32(strip[j + 2])});
         }
-        ++i;
-    }
+    });
 }
 
 bool MeshVertexArrays::colorsCurrent(const DocSRF &mesh, const float *hiddenColor,
