@@ -1,4 +1,5 @@
 #include "imageoglviewer.h"
+#include "nativeglframe.h"
 
 #include "coverflowbrowser.h"
 #include "exiforientation.h"
@@ -94,10 +95,9 @@ void ImageOGLViewer::paintGL()
     uploadPictureIfNeeded();
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.save();
-    painter.beginNativePainting();
-    paintPlanarScene(QColor(0, 0, 0, 0));
-    painter.endNativePainting();
-    painter.restore();
+    {
+        NativeGLFrame frame(painter);
+        paintPlanarScene(QColor(0, 0, 0, 0));
+    }
     drawInstruction(painter);
 }

@@ -4,6 +4,7 @@
 // emission) and the mode buttons.
 
 #include "meshoglviewer.h"
+#include "nativeglframe.h"
 
 #include "c3dmatrix.h"
 #include "docsrf.h"
@@ -91,48 +92,31 @@ void MeshOGLViewer::renderFrame()
 {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.save();
-    painter.beginNativePainting();
-
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-
     bool drawn = false;
-    if (DocSRFInterface *srf = srfInterface()) {
-        if (srf->numberOfSRFs() > 0) {
-            glDepthFunc(depthFunction);
-            glClearDepth(depthFunction == GL_LESS ? 1.0 : 0.0);
-            glEnable(GL_DEPTH_TEST);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            const qreal ratio = devicePixelRatioF();
-            setViewportAndProjection(lx::roundHalfUp(width() * ratio),
-                                     lx::roundHalfUp(height() * ratio));
-            applyModelTransform();
-            glPushMatrix();
-            setUpLights();
-            drawMesh();
-            glPopMatrix();
-            glDisable(GL_LIGHTING);
-            glDisable(GL_TEXTURE_2D);
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_CULL_FACE);
-            drawn = true;
-        } else {
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    {
+        NativeGLFrame frame(painter);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+
+        if (DocSRFInterface *srf = srfInterface()) {
+            if (srf->numberOfSRFs() > 0) {
+                glDepthFunc(depthFunction);
+                glClearDepth(depthFunction == GL_LESS ? 1.0 : 0.0);
+                glEnable(GL_DEPTH_TEST);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                const qreal ratio = devicePixelRatioF();
+                setViewportAndProjection(lx::roundHalfUp(width() * ratio),
+                                         lx::roundHalfUp(height() * ratio));
+                applyModelTransform();
+                glPushMatrix();
+                setUpLights();
+                drawMesh();
+                glPopMatrix();
+                drawn = true;
+            } else {
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            }
         }
     }
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-    painter.endNativePainting();
-    painter.restore();
 
     if (drawn) {
         drawInstruction(painter);

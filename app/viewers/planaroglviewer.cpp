@@ -129,12 +129,6 @@ void PlanarOGLViewer::uploadPictureIfNeeded()
 
 void PlanarOGLViewer::paintPlanarScene(const QColor &clearColor)
 {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-
     glClearColor(clearColor.redF(), clearColor.greenF(), clearColor.blueF(), clearColor.alphaF());
     glShadeModel(GL_SMOOTH);
     glDepthFunc(GL_LESS);
@@ -162,17 +156,6 @@ void PlanarOGLViewer::paintPlanarScene(const QColor &clearColor)
         glRotated(rotationAngle, 0.0, 0.0, 1.0);
         if (displayList != 0) glCallList(displayList);
     }
-
-    glPopAttrib();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
 }
 
 // --- Animations -----------------------------------------------------------------

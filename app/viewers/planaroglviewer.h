@@ -90,7 +90,7 @@ protected:
     // Builds the texture when the picture changed since the last paint.
     void uploadPictureIfNeeded();
     // Clears to clearColor and draws the picture with the current pose;
-    // leaves the GL state as it found it.
+    // call it inside a NativeGLFrame, which gives the GL state back.
     void paintPlanarScene(const QColor &clearColor);
 
     void startTimeLine(QTimeLine *timeLine);

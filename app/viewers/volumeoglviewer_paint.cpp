@@ -1,6 +1,7 @@
 // The volume view on screen: the picture's texture and display list, the
 // projection and the painting over a dark background.
 
+#include "nativeglframe.h"
 #include "planargl.h"
 #include "volumeoglviewer.h"
 
@@ -129,49 +130,32 @@ void VolumeOGLViewer::paintGL()
 
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.save();
-    painter.beginNativePainting();
+    {
+        NativeGLFrame frame(painter);
 
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
+        glClearColor(12 / 255.0f, 12 / 255.0f, 12 / 255.0f, 1.0f);
+        glShadeModel(GL_SMOOTH);
+        glDepthFunc(GL_LESS);
+        glClearDepth(1.0);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 
-    glClearColor(12 / 255.0f, 12 / 255.0f, 12 / 255.0f, 1.0f);
-    glShadeModel(GL_SMOOTH);
-    glDepthFunc(GL_LESS);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        const qreal ratio = devicePixelRatioF();
+        glViewport(0, 0, GLsizei(width() * ratio), GLsizei(height() * ratio));
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        setProjection(aspect);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const qreal ratio = devicePixelRatioF();
-    glViewport(0, 0, GLsizei(width() * ratio), GLsizei(height() * ratio));
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    setProjection(aspect);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    glTranslated(panX, panY, -1.0);
-    glRotated(rotationAngle, 0.0, 0.0, 1.0);
-    if (hasTexture && displayList > 0) glCallList(m_listName);
-
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glPopAttrib();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-
-    painter.endNativePainting();
-    painter.restore();
+        glTranslated(panX, panY, -1.0);
+        glRotated(rotationAngle, 0.0, 0.0, 1.0);
+        if (hasTexture && displayList > 0) glCallList(m_listName);
+    }
     drawInstruction(painter);
     drawModeButtons(painter);
 }
