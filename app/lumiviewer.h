@@ -204,6 +204,10 @@ public:
     int inputDeviceMode = MouseInput;
     bool fullScreen = false;
 
+    // How long the hand-off waits for the full application to take the
+    // paths before it gives up.
+    int handOffTimeoutMs = 5000;
+
 private:
     void findCore();
     void createActions();
@@ -223,4 +227,7 @@ private:
     // Store.
     void takeFavoritesFromList();
     bool fillingFavoritesList = false;
+
+    // Hand-off: the full application's window, topmost first.
+    bool findLXSTWindow(quintptr *window);
 };

@@ -1,6 +1,77 @@
 // Hand-off of the current volume (and mesh) to the full analysis
-// application.
+// application, Lumivox Studio: find its window (starting the program when
+// none is open), then send it the paths of the documents on show.
 
 #include "lumiviewer.h"
 
-void LumiViewer::loadFileIntoLXST() {}
+#include "applicationlink.h"
+#include "docsrf.h"
+#include "docvmr.h"
+#include "lxstinterfaces.h"
+#include "lxstpathblock.h"
+#include "pathhelpers.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QThread>
+
+namespace {
+
+const char lxstTitlePrefix[] = " Lumivox Studio";
+const char lxstProgramFolder[] = "Lumivox Studio";
+const char lxstProgramName[] = "LumivoxStudio";
+// The program needs a moment after its start before its window is up.
+const int pauseAfterStartMs = 1500;
+
+// Starts the full application from its folder among the installed
+// programs; false when that folder is not there. The program is started
+// detached, in its own folder, so that it outlives the viewer; the start
+// returns once it has been executed (or has failed), never later.
+bool startLXST()
+{
+    QString programFiles;
+    if (!platform::programFilesFolder(&programFiles)) return false;
+    toForwardSlashes(programFiles);
+    const QString folder = joinPath(programFiles, QLatin1String(lxstProgramFolder));
+    if (!QFileInfo(folder).isDir()) return false;
+    const QString program =
+        joinPath(folder, platform::programFileName(QLatin1String(lxstProgramName)));
+    QProcess::startDetached(program, {QString()}, folder);
+    QThread::msleep(pauseAfterStartMs);
+    return true;
+}
+
+} // namespace
+
+bool LumiViewer::findLXSTWindow(quintptr *window)
+{
+    *window = platform::findTopLevelWindow(QLatin1String(lxstTitlePrefix));
+    return *window != 0;
+}
+
+void LumiViewer::loadFileIntoLXST()
+{
+    platform::WindowId target = 0;
+    if (!findLXSTWindow(&target)) {
+        if (!startLXST() || !findLXSTWindow(&target)) return;
+    }
+
+    // Only now the page decides what is sent: from the other pages the
+    // program may have been started all the same.
+    const int page = viewerStack->currentIndex();
+    if (page != 1 && page != 2) return;
+    auto *volumes = qobject_cast<DocVMRInterface *>(coreObject);
+    if (!volumes || volumes->numberOfVMRs() < 1 || !volumes->getVMR(0)) return;
+    QStringList paths{volumes->getVMR(0)->filePath};
+    if (page == 1) {
+        auto *meshes = qobject_cast<DocSRFInterface *>(coreObject);
+        if (!meshes || !meshes->getSRF(0)) return;
+        paths.append(meshes->getSRF(0)->fileName);
+    }
+
+    const QByteArray block = makeLXSTPathBlock(paths);
+    if (block.isEmpty()) return;
+    platform::activateWindow(target, winId());
+    platform::sendDataMessage(target, winId(), quint32(paths.size()), block, handOffTimeoutMs);
+}
