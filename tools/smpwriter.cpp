@@ -102,18 +102,18 @@ SmpContent sampleSurfaceMaps(const SrfContent &mesh)
     positive.name = "Positive blob";
     positive.df1 = 1;
     positive.df2 = 120;
-    positive.values = blob(vertexToward(mesh, 0.2, -0.9, 0.4), 12.0);
+    positive.values = blob(vertexToward(mesh, -0.84, -0.47, 0.58), 12.0);
     smp.maps.append(positive);
 
     SmpMapContent negative = positive;
     negative.name = "Negative blob";
     negative.positiveMin[0] = 0, negative.positiveMin[1] = 100, negative.positiveMin[2] = 0;
     negative.positiveMax[0] = 0, negative.positiveMax[1] = 255, negative.positiveMax[2] = 0;
-    negative.values = blob(vertexToward(mesh, -0.5, -0.6, 0.6), -10.0);
+    negative.values = blob(vertexToward(mesh, -0.26, 0.18, 1.0), -10.0);
     smp.maps.append(negative);
 
-    // Lags rise along the long axis across a band of the upper surface; the
-    // correlation falls off from the band's middle.
+    // Lags rise along the long axis across a patch of the side the mesh view
+    // shows first; the correlation falls off from the patch's middle.
     SmpMapContent lags;
     lags.name = "Lag map";
     lags.mapType = 3;
@@ -123,12 +123,12 @@ SmpContent sampleSurfaceMaps(const SrfContent &mesh)
     lags.lowerThreshold = 0.3f;
     lags.upperThreshold = 0.8f;
     lags.values.resize(n);
-    const int top = vertexToward(mesh, 0.0, -0.3, 1.0);
+    const int top = vertexToward(mesh, -0.57, -0.12, 0.81);
     for (int i = 0; i < n; ++i) {
         const double r = std::exp(-squaredDistance(mesh, i, top) / (2.0 * 30.0 * 30.0));
         if (r < 0.05) continue;
-        const double along = (mesh.y[i] - mesh.center[1]) / 82.0; // -1..1 front to back
-        const int lag = qBound(0, int((along + 1.0) * 5.0), 9);
+        // One lag per 7 units front to back, lag 5 in the middle.
+        const int lag = qBound(0, int(std::floor((mesh.y[i] - mesh.y[top]) / 7.0)) + 5, 9);
         lags.values[i] = float(lag * 1000 + 0.95 * r);
     }
     smp.maps.append(lags);
