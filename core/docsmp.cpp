@@ -46,10 +46,16 @@ DocSMP::~DocSMP()
 
 bool DocSMP::createMaps(int n)
 {
+    return createMaps(n, true);
+}
+
+bool DocSMP::createMaps(int n, bool zeroValues)
+{
     for (int i = 0; i < n; ++i) {
         auto *map = new (std::nothrow) SMPMap(this);
         if (map && vertexCount > 0) {
-            map->values = new (std::nothrow) float[size_t(vertexCount)]();
+            map->values = zeroValues ? new (std::nothrow) float[size_t(vertexCount)]()
+                                     : new (std::nothrow) float[size_t(vertexCount)];
             if (!map->values) {
                 delete map;
                 map = nullptr;
@@ -122,7 +128,8 @@ bool DocSMP::read(QIODevice *device, const QString &path)
         qint64(mapCount) * (minimumMapHeaderBytes(version) + valueBytes) - valueBytes / 2 >
             in.remaining())
         return false;
-    if (!createMaps(mapCount)) return false;
+    // Every value is written below (those past the end of the file as 0).
+    if (!createMaps(mapCount, false)) return false;
 
     for (SMPMap *map : std::as_const(maps)) {
         if (version <= 2) {

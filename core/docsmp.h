@@ -49,4 +49,8 @@ public:
     std::vector<qint32> selectedMaps;
     qint32 vertexCount = 0;
     QString meshFileName;
+
+private:
+    // createMaps, leaving the values to the reader that fills them.
+    bool createMaps(int n, bool zeroValues);
 };
