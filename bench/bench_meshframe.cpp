@@ -1,18 +1,24 @@
 // Frames of the mesh view on a 200 000-vertex brain surface: drawn from
 // vertex arrays in buffer objects against the whole mesh sent in immediate
-// mode, in the same run. Needs a display (Xvfb will do).
+// mode, in the same run; and, with a surface map, the time from a new map
+// threshold (the map panel's setter: a recolouring) to the next frame with
+// its colour arrays refreshed, against a frame that only turns the mesh
+// (counter "ratio"). Needs a display (Xvfb will do).
 //
 //   bench_meshframe [--benchmark_...]
 
+#include "baselineratio.h"
+#include "docsmp.h"
 #include "docsrf.h"
 #include "lumiviewer.h"
+#include "smpwriter.h"
 #include "startup.h"
 #include "tst_meshfixtures.h"
 #include "viewers/meshoglviewer.h"
+#include "vmrwriter.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QTemporaryDir>
@@ -45,6 +51,40 @@ void frame(benchmark::State &state, int style, bool arrays)
     state.counters["triangles"] = mesh->triangleCount;
 }
 
+void finishedFrame()
+{
+    view->renderFrame();
+    QOpenGLContext::currentContext()->functions()->glFinish();
+}
+
+// Runs last: the map stays on the mesh.
+void thresholdToFrame(benchmark::State &state, const QString &mapFile)
+{
+    view->currentMesh()->drawStyle = 1;
+    view->useVertexArrays = true;
+    view->loadMapFile(mapFile);
+    const DocSMP *set = view->currentMesh()->surfaceMaps;
+    if (!set || set->selectedCount != 1) {
+        state.SkipWithError("the map file did not load");
+        return;
+    }
+    view->makeCurrent();
+    finishedFrame();
+    bool up = false;
+    benchratio::runAgainstBaseline(
+        state,
+        [&] {
+            up = !up;
+            view->setMapThreshold(up ? 4.5f : 4.0f);
+            finishedFrame();
+        },
+        [&] {
+            view->rotationY += 1.0;
+            finishedFrame();
+        });
+    view->doneCurrent();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -56,12 +96,11 @@ int main(int argc, char *argv[])
 
     LumiViewer window;
     // About 200 000 vertices: 400 bands of 500.
-    const QString path = dir.filePath("brain.srf");
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(writeSrf(viewerBrainMesh(401, 499))) < 0)
-            return 1;
-    }
+    const QString path = dir.filePath("brain.srf"), mapFile = dir.filePath("brain.smp");
+    const SrfContent brain = viewerBrainMesh(401, 499);
+    if (!writeFileBytes(path, writeSrf(brain)) ||
+        !writeFileBytes(mapFile, writeSmp(sampleSurfaceMaps(brain))))
+        return 1;
     MeshOGLViewer meshView;
     view = &meshView;
     meshView.mainWindow = &window;
@@ -81,6 +120,8 @@ int main(int argc, char *argv[])
     benchmark::RegisterBenchmark("MeshFrame/transparent/arrays", frame, 101, true)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("MeshFrame/transparent/immediate", frame, 101, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("MeshFrame/thresholdToFrame", thresholdToFrame, mapFile)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

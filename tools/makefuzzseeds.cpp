@@ -4,12 +4,14 @@
 //   makefuzzseeds <fuzz/corpus folder>
 
 #include "dicomwriter.h"
+#include "smpwriter.h"
 #include "srfwriter.h"
 #include "vmrwriter.h"
 
 #include <QDir>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -30,7 +32,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
-    for (const char *sub : {"vmr", "srf", "dicom"})
+    for (const char *sub : {"vmr", "srf", "smp", "dicom"})
         QDir().mkpath(root + '/' + sub);
     bool ok = true;
     auto put = [&](const QString &name, const QByteArray &bytes) {
@@ -69,6 +71,43 @@ int main(int argc, char **argv)
     SrfContent none;
     none.meshType = -1;
     put("srf/no-geometry.srf", writeSrf(none));
+
+    // Surface maps for the fuzz target's mesh, syntheticBrainMesh(5, 6).
+    const SrfContent small = syntheticBrainMesh(5, 6);
+    const SmpContent maps = sampleSurfaceMaps(small);
+    put("smp/v4-blobs-and-lags.smp", writeSmp(maps));
+    put("smp/v3-lag-map-by-value.smp", [&] {
+        SmpContent s = maps;
+        s.version = 3;
+        s.maps[2].showLagValues = 1;
+        s.maps[2].clusterSize = 0;
+        return writeSmp(s);
+    }());
+    put("smp/v2-header-lag-type.smp", [&] {
+        SmpContent s = maps;
+        s.version = 2;
+        s.headerMapType = 3;
+        s.headerLagCount = 5;
+        return writeSmp(s);
+    }());
+    put("smp/v1-plain.smp", [&] {
+        SmpContent s = maps;
+        s.version = 1;
+        return writeSmp(s);
+    }());
+    put("smp/v0-plain.smp", [&] {
+        SmpContent s = maps;
+        s.version = 0;
+        return writeSmp(s);
+    }());
+    put("smp/own-colours-blended.smp", [&] {
+        SmpContent s = maps;
+        for (int i = 0; i < s.maps.size(); ++i) {
+            s.maps[i].useOwnColors = 1;
+            s.maps[i].opacity = i == 0 ? 0.0f : 0.5f;
+        }
+        return writeSmp(s);
+    }());
 
     const QVector<qint16> pixels = syntheticHeadSlice(8, 0);
     put("dicom/preamble-implicit-le.dcm", writeDicom(dicomSlice(8, 8, pixels, false, false, true)));
@@ -115,6 +154,35 @@ int main(int argc, char **argv)
     noStrips.strips.clear();
     const QByteArray v3 = writeSrf(noStrips);
     put("srf/strip-length-huge.srf", patched(v3, int(v3.size()) - 4, le32(0x10000000)));
+
+    {
+        SmpContent s = maps;
+        s.mapCount = 32767;
+        put("smp/map-count-huge.smp", writeSmp(s));
+        s.mapCount = -1;
+        put("smp/values-cut-short.smp", writeSmp(s).chopped(small.vertexCount() * 2 - 8));
+        put("smp/values-less-than-half.smp", writeSmp(s).chopped(small.vertexCount() * 2 + 4));
+        s.maps[2].values[0] = std::numeric_limits<float>::quiet_NaN();
+        s.maps[2].values[1] = std::numeric_limits<float>::infinity();
+        s.maps[2].values[2] = 1e30f;
+        s.maps[2].values[3] = -2147483648.0f;
+        s.maps[2].lagCount = 1;
+        put("smp/lag-not-an-int.smp", writeSmp(s));
+        s = maps;
+        for (SmpMapContent &m : s.maps) {
+            m.upperThreshold = m.lowerThreshold;
+            m.clusterCheck = 1;
+            m.clusterSize = -5;
+        }
+        s.maps[0].values[5] = std::numeric_limits<float>::quiet_NaN();
+        put("smp/equal-thresholds.smp", writeSmp(s));
+        s = maps;
+        s.mapCount = 0;
+        put("smp/no-maps.smp", writeSmp(s));
+        s.mapCount = -1;
+        s.vertexCount = small.vertexCount() + 1;
+        put("smp/another-vertex-count.smp", writeSmp(s));
+    }
 
     {
         DicomContent d = dicomSlice(8, 8, pixels, false, false, true);

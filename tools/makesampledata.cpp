@@ -5,6 +5,7 @@
 
 #include "dicomwriter.h"
 #include "gifwriter.h"
+#include "smpwriter.h"
 #include "srfwriter.h"
 #include "vmrwriter.h"
 
@@ -69,12 +70,14 @@ bool save(const QImage &img, const QString &path, const char *format, int qualit
     return false;
 }
 
-// A head volume, a brain surface and DICOM slices in both byte orders, with
-// and without the file preamble.
+// A head volume, a brain surface with its surface maps, and DICOM slices in
+// both byte orders, with and without the file preamble.
 bool writeSuiteAndDicomFiles(const QString &dir)
 {
     bool ok = writeFileBytes(dir + "/head_synthetic.vmr", writeVmr(syntheticHeadVolume(256)));
-    ok &= writeFileBytes(dir + "/brain_synthetic.srf", writeSrf(syntheticBrainMesh(160, 240)));
+    const SrfContent brain = syntheticBrainMesh(160, 240);
+    ok &= writeFileBytes(dir + "/brain_synthetic.srf", writeSrf(brain));
+    ok &= writeFileBytes(dir + "/brain_synthetic.smp", writeSmp(sampleSurfaceMaps(brain)));
     struct Slice
     {
         const char *name;
@@ -92,7 +95,7 @@ bool writeSuiteAndDicomFiles(const QString &dir)
                                           s.explicitVR, s.preamble, level);
         ok &= writeFileBytes(dir + '/' + s.name, writeDicom(d));
     }
-    if (!ok) std::fprintf(stderr, "cannot write the volume, mesh or DICOM samples\n");
+    if (!ok) std::fprintf(stderr, "cannot write the volume, mesh, map or DICOM samples\n");
     return ok;
 }
 
