@@ -33,10 +33,13 @@ inline QByteArray voxelsOf(const DocVMR &volume)
 }
 
 // Cluster checks from a few seeds with every flag combination; each must
-// give every voxel byte back.
+// give every voxel byte back. The set's buffer capacities start small, so
+// that the buffers grow.
 template <typename Map> void checkClusters(const DocVMR &volume, Map &map)
 {
     static const QByteArray before = voxelsOf(volume);
+    map.mapSet->stackCapacity = qMin(map.mapSet->stackCapacity, 16);
+    map.mapSet->visitedCapacity = qMin(map.mapSet->visitedCapacity, 32);
     const int seeds[4][3] = {{8, 8, 8}, {0, 0, 0}, {15, 15, 15}, {1, 14, 3}};
     map.clusterCheck = true;
     for (const auto &s : seeds) {
