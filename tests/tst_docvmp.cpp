@@ -11,40 +11,7 @@
 
 #include <cmath>
 
-// Settings compared by the reader table, in this order; colours packed as
-// 0xRRGGBB.
-using Fields = QList<double>;
-
 namespace {
-
-double packed(const MapColor &c)
-{
-    return double((c.red << 16) | (c.green << 8) | c.blue);
-}
-
-Fields fieldsOf(const VMPMap &m)
-{
-    return {double(m.mapType),
-            double(m.lagCount),
-            double(m.minLag),
-            double(m.maxLag),
-            double(m.showLagValues),
-            double(m.clusterSize),
-            double(m.clusterCheck),
-            m.lowerThreshold,
-            m.upperThreshold,
-            double(m.showAboveUpper),
-            double(m.df1),
-            double(m.df2),
-            double(m.signMode),
-            double(m.auxiliaryCount),
-            packed(m.positiveMinColor),
-            packed(m.positiveMaxColor),
-            packed(m.negativeMinColor),
-            packed(m.negativeMaxColor),
-            double(m.useOwnColors),
-            m.opacity};
-}
 
 // The blue of a freshly made map, which every map keeps where its version
 // carries no colours.

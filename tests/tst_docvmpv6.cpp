@@ -15,40 +15,7 @@
 #include <climits>
 #include <cmath>
 
-// Settings compared by the reader table, in this order; colours packed as
-// 0xRRGGBB.
-using Fields = QList<double>;
-
 namespace {
-
-double packed(const MapColor &c)
-{
-    return double((c.red << 16) | (c.green << 8) | c.blue);
-}
-
-Fields fieldsOf(const StatMapSettings &m)
-{
-    return {double(m.mapType),
-            double(m.lagCount),
-            double(m.minLag),
-            double(m.maxLag),
-            double(m.showLagValues),
-            double(m.clusterSize),
-            double(m.clusterCheck),
-            m.lowerThreshold,
-            m.upperThreshold,
-            double(m.showAboveUpper),
-            double(m.df1),
-            double(m.df2),
-            double(m.signMode),
-            double(m.auxiliaryCount),
-            packed(m.positiveMinColor),
-            packed(m.positiveMaxColor),
-            packed(m.negativeMinColor),
-            packed(m.negativeMaxColor),
-            double(m.useOwnColors),
-            m.opacity};
-}
 
 // The volume of the reader tests: 16^3 voxels at offsets (10, 20, 30) in a
 // framing cube of 256.
@@ -400,8 +367,8 @@ void TestDocVMPv6::createMaps()
     for (int i = 0; i < 7; ++i) {
         const VMPv6Map &m = *set.maps[i];
         QCOMPARE(m.name, QStringLiteral("Component %1").arg(i + 1));
-        QCOMPARE(packed(m.positiveMaxColor), positiveMax[i]);
-        QCOMPARE(packed(m.negativeMinColor), double(0x646432));
+        QCOMPARE(packedColor(m.positiveMaxColor), positiveMax[i]);
+        QCOMPARE(packedColor(m.negativeMinColor), double(0x646432));
         QCOMPARE(m.timeCourse, QVector<float>(4, 0.0f));
         QCOMPARE(m.parameterValues, QVector<float>(2, 0.0f));
         QCOMPARE(QVector<float>(m.values, m.values + 8), QVector<float>(8, 0.0f));
