@@ -16,6 +16,14 @@
 
 namespace {
 
+// The row blends also come in an AVX2 version (gathers), chosen at load time
+// on processors that have it; both give the same results.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define LX_VECTOR_CLONES
+#endif
+
 // A float block on the C heap; memory that cannot be had ends the process
 // with exit code 1, as for every map.
 struct FloatBlock
@@ -159,7 +167,8 @@ void resampleTrilinear(const DisplayGeometry &g, const PaddedGrid *const (&grids
 // W is the weight of the corners whose value is 0 (or that lie beyond the
 // grid): from one half on the voxel is 0, otherwise the other corners'
 // weights are renormalised.
-void blendValueRow(const AxisSamples &sx, qint64 n, qint64 px, const float *rows, float *dst)
+LX_VECTOR_CLONES void blendValueRow(const AxisSamples &sx, qint64 n, qint64 px, const float *rows,
+                                    float *dst)
 {
     const float *value = rows, *zero = rows + px;
     const qint32 *lo = sx.lower.data(), *up = sx.upper.data();
