@@ -5,6 +5,11 @@
 // leaves behind (the panel's repaint among them). "ratio" is the step with
 // the panel over the step without (goal: at most 1.1).
 //
+// With repaint:0 the panel's tree is on show but does not repaint: the rows
+// are still set on every step, so that ratio is the rows' own work, and the
+// difference between the two is what the toolkit's window flush of a
+// repainted panel costs.
+//
 // Both volume views get the same fixed size, so that only the panel
 // differs between the windows.
 
@@ -20,6 +25,7 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -95,6 +101,8 @@ void BM_CrossStepPanelRatio(benchmark::State &state)
         state.SkipWithError("the cross rows did not follow the step");
         return;
     }
+    if (state.range(1) == 0)
+        on->lxPropertyBrowser->treeWidget()->viewport()->setUpdatesEnabled(false);
 
     using Clock = std::chrono::steady_clock;
     double onSeconds = 0;
@@ -115,7 +123,12 @@ void BM_CrossStepPanelRatio(benchmark::State &state)
     state.counters["ms_no_panel"] = offSeconds / n * 1e3;
     state.counters["ratio"] = offSeconds > 0 ? onSeconds / offSeconds : 0;
 }
-BENCHMARK(BM_CrossStepPanelRatio)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossStepPanelRatio)
+    ->ArgNames({"dim", "repaint"})
+    ->Args({128, 1})
+    ->Args({256, 1})
+    ->Args({256, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // Prints as usual and remembers whether any case reported an error.
 class ErrorReporter : public benchmark::ConsoleReporter
