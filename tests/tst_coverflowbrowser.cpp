@@ -261,8 +261,8 @@ void TestCoverFlowBrowser::emitTable_data()
     QTest::newRow("index -1") << Action::IndexBelowZero << 2 << 0 << 0;
     QTest::newRow("index = count") << Action::IndexPastEnd << 2 << 0 << 0;
     QTest::newRow("step, settle at rest") << Action::StepNext << 3 << 0 << 1;
-    QTest::newRow("key Right") << Action::KeyRight << 3 << 0 << 2;
-    QTest::newRow("key Minus") << Action::KeyMinus << 1 << 0 << 2;
+    QTest::newRow("key Right") << Action::KeyRight << 3 << 1 << 2;
+    QTest::newRow("key Minus") << Action::KeyMinus << 1 << 1 << 2;
     QTest::newRow("key Return") << Action::KeyReturn << 2 << 0 << 1;
     QTest::newRow("keypad Enter") << Action::KeyEnter << 2 << 0 << 0;
     QTest::newRow("drag two steps, release") << Action::DragTwoStepsAndRelease << 4 << 2 << 1;
