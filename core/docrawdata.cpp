@@ -103,8 +103,7 @@ LX_VECTOR_CLONES void finishBlock(const char *__restrict src, qint16 *__restrict
     total.sumOfSquares += squares;
 }
 
-// The exact sums of all pixels; the variance drawn from them cannot come out
-// negative from rounding.
+// The exact sums of all pixels.
 PixelSums finishPixels(const char *src, qint16 *dst, qint64 count, bool swap)
 {
     PixelSums total;
@@ -417,8 +416,11 @@ bool DocRawData::readBytes(const QByteArray &bytes)
     const PixelSums sums = finishPixels(in.window(), pixels, count, dataByteOrder != hostOrder);
     const double n = double(sums.count);
     const double mean = double(sums.sum) / n;
+    // Never negative: with k values summed and the count at k + 1 the exact
+    // variance is at least sumOfSquares / n^2, a share 1 / n of the first
+    // term, far above its rounding error for the at most 65535^2 pixels.
     const double variance = double(sums.sumOfSquares) / n - mean * mean;
     pixelMean = float(mean);
-    pixelStdDev = float(std::sqrt(variance > 0.0 ? variance : 0.0));
+    pixelStdDev = float(std::sqrt(variance));
     return true;
 }

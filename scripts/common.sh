@@ -7,6 +7,7 @@ LX_PACKAGES=(
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     xvfb xauth fonts-dejavu-core
     libbenchmark-dev clang libclang-rt-14-dev
+    locales
 )
 
 lx_missing_packages() {
