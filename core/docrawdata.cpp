@@ -2,6 +2,7 @@
 
 #include "bytecursor.h"
 #include "lxstcore.h"
+#include "vectorloops.h"
 
 #include <QFile>
 
@@ -72,44 +73,18 @@ struct PixelSums
     qint64 count = 1; // the count starts at 1, not 0
 };
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define LX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define LX_VECTOR_CLONES
-#endif
-
-// One pass over a block of at most 1024 values (so that the sums fit 32-bit
-// lanes, which the compiler vectorises): copies them from the file's bytes,
-// swapping their bytes when asked, sums the values of 100 and more and stores
-// negative values as 0.
-LX_VECTOR_CLONES void finishBlock(const char *__restrict src, qint16 *__restrict dst, int n,
-                                  bool swap, PixelSums &total)
-{
-    qint32 sum = 0, counted = 0;
-    qint64 squares = 0;
-    for (int i = 0; i < n; ++i) {
-        quint16 raw;
-        std::memcpy(&raw, src + 2 * i, 2);
-        raw = swap ? quint16(raw << 8 | raw >> 8) : raw;
-        const qint32 v = qint16(raw);
-        const bool keep = v >= 100;
-        sum += keep ? v : 0;
-        counted += keep ? 1 : 0;
-        squares += keep ? qint64(v * v) : 0;
-        dst[i] = qint16(v < 0 ? 0 : v);
-    }
-    total.sum += sum;
-    total.count += counted;
-    total.sumOfSquares += squares;
-}
-
 // The exact sums of all pixels.
 PixelSums finishPixels(const char *src, qint16 *dst, qint64 count, bool swap)
 {
+    const VectorLoops &loops = VectorLoops::active();
     PixelSums total;
-    for (qint64 start = 0; start < count; start += 1024)
-        finishBlock(src + 2 * start, dst + start, int(qMin<qint64>(1024, count - start)), swap,
-                    total);
+    for (qint64 start = 0; start < count; start += 1024) {
+        const VectorLoops::PixelBlockSums block = loops.finishPixelBlock(
+            src + 2 * start, dst + start, int(qMin<qint64>(1024, count - start)), swap);
+        total.sum += block.sum;
+        total.count += block.counted;
+        total.sumOfSquares += block.sumOfSquares;
+    }
     return total;
 }
 
