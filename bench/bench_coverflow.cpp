@@ -6,7 +6,9 @@
 // image (the strip's own work without the GL driver). The ratio counters
 // compare 10 000 covers with 10 in alternating frames.
 
+#include "benchreporter.h"
 #include "coverflowbrowser.h"
+#include "pairedtiming.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -15,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <malloc.h>
 #include <memory>
 
@@ -81,24 +82,17 @@ template <typename Frame>
 void measureRatio(benchmark::State &state, CoverFlowBrowser &few, CoverFlowBrowser &many,
                   Frame frame)
 {
-    using Clock = std::chrono::steady_clock;
-    frame(few);
-    frame(many);
-    double fewSeconds = 0;
-    double manySeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        frame(few);
-        const auto t1 = Clock::now();
-        frame(many);
-        const auto t2 = Clock::now();
-        fewSeconds += std::chrono::duration<double>(t1 - t0).count();
-        manySeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    const double n = double(state.iterations());
-    state.counters["ms_10"] = fewSeconds / n * 1e3;
-    state.counters["ms_10000"] = manySeconds / n * 1e3;
-    state.counters["ratio"] = fewSeconds > 0 ? manySeconds / fewSeconds : 0;
+    measurePair(
+        state, "10",
+        [&] {
+            frame(few);
+            return true;
+        },
+        "10000",
+        [&] {
+            frame(many);
+            return true;
+        });
 }
 
 void BM_FrameRatioGL(benchmark::State &state)
@@ -153,7 +147,6 @@ int main(int argc, char *argv[])
     benchmark::Initialize(&argc, argv);
     setDefaultGLFormat(false);
     QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchReporter reporter;
+    return reporter.run();
 }
