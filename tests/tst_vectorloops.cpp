@@ -23,7 +23,7 @@ std::vector<float> randomFloats(QRandomGenerator &random, size_t n, double scale
 
 bool sameBits(const void *a, const void *b, size_t bytes)
 {
-    return std::memcmp(a, b, bytes) == 0;
+    return bytes == 0 || std::memcmp(a, b, bytes) == 0;
 }
 
 } // namespace
