@@ -7,8 +7,9 @@
 //    the GL);
 //  - the baseline: a new picture built from scratch, with its separators,
 //    labels and cross (and no texture).
-// "ratio" is step / build (goal: at most 1). A pass over the whole volume is
-// measured beside them: both must grow with the slice, not with the volume.
+// "ratio" is step / build (goal: at most 1) and "ms_texture" the refresh's
+// share of a step. A pass over the whole volume is measured beside them:
+// both must grow with the slice, not with the volume.
 // Needs a GL context, so a display (Xvfb will do).
 
 #include "benchreporter.h"
@@ -24,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <vector>
@@ -95,6 +97,9 @@ void BM_CrossStep(benchmark::State &state)
     f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width(), picture.height(), 0, GL_BGRA,
                     GL_UNSIGNED_INT_8_8_8_8_REV, picture.constBits());
     CrossWalk buildWalk(dim, dim / 4);
+    // The texture's share of a step, for the record.
+    double textureSeconds = 0;
+    int steps = 0;
 
     measurePair(
         state, "build",
@@ -114,12 +119,17 @@ void BM_CrossStep(benchmark::State &state)
             SlicePicture::build(picture, layout, voxels.data(), stepWalk.x, stepWalk.y, stepWalk.z,
                                 table);
             drawOver(picture, layout, stepWalk.x, stepWalk.y, stepWalk.z);
+            const auto t0 = std::chrono::steady_clock::now();
             f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width(), picture.height(), GL_BGRA,
                                GL_UNSIGNED_INT_8_8_8_8_REV, picture.constBits());
             f->glFinish();
+            textureSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            ++steps;
             return f->glGetError() == GL_NO_ERROR;
         });
     f->glDeleteTextures(1, &texture);
+    if (steps > 0) state.counters["ms_texture"] = textureSeconds / steps * 1e3;
 }
 BENCHMARK(BM_CrossStep)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMicrosecond);
 
