@@ -6,9 +6,9 @@
 // image (the strip's own work without the GL driver). The ratio counters
 // compare 10 000 covers with 10 in alternating frames.
 
+#include "baselineratio.h"
 #include "benchreporter.h"
 #include "coverflowbrowser.h"
-#include "pairedtiming.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -76,23 +76,14 @@ void BM_StripFrameRaster(benchmark::State &state)
 }
 BENCHMARK(BM_StripFrameRaster)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Alternating frames of both strips; "ratio" is the 10 000-cover frame's
-// time over the 10-cover frame's (goal: at most 1.5).
+// Frames of both strips in turn; "ratio" is the 10 000-cover frame's time
+// (work_ms) over the 10-cover frame's (baseline_ms) (goal: at most 1.5).
 template <typename Frame>
 void measureRatio(benchmark::State &state, CoverFlowBrowser &few, CoverFlowBrowser &many,
                   Frame frame)
 {
-    measurePair(
-        state, "10",
-        [&] {
-            frame(few);
-            return true;
-        },
-        "10000",
-        [&] {
-            frame(many);
-            return true;
-        });
+    benchratio::runAgainstBaseline(
+        state, [&] { frame(many); }, [&] { frame(few); });
 }
 
 void BM_FrameRatioGL(benchmark::State &state)

@@ -13,11 +13,11 @@
 // memory in. LX_BENCH_FILES sets another folder size (the CTest smoke run
 // uses a small one).
 
+#include "baselineratio.h"
 #include "benchreporter.h"
 #include "coverflowbrowser.h"
 #include "folderscan.h"
 #include "lumiviewer.h"
-#include "pairedtiming.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -75,12 +75,15 @@ BENCHMARK(BM_BareListing)->Unit(benchmark::kMillisecond);
 
 void BM_ScanFolderNames(benchmark::State &state)
 {
-    measurePair(state, "listing", bareListing, "scan", [] {
-        QDir dir(folder->path());
-        QStringList paths = listFolderForMode(dir, LXFilesMode);
-        benchmark::DoNotOptimize(paths);
-        return paths.size() == fileCount;
-    });
+    benchratio::runAgainstBaseline(
+        state,
+        [] {
+            QDir dir(folder->path());
+            QStringList paths = listFolderForMode(dir, LXFilesMode);
+            benchmark::DoNotOptimize(paths);
+            return paths.size() == fileCount;
+        },
+        bareListing);
 }
 BENCHMARK(BM_ScanFolderNames)->Unit(benchmark::kMillisecond);
 
@@ -88,10 +91,13 @@ void BM_ListFolderIntoCovers(benchmark::State &state)
 {
     LumiViewer window;
     const QModelIndex index = window.fileSystemModel->index(folder->path());
-    measurePair(state, "listing", bareListing, "click", [&] {
-        QMetaObject::invokeMethod(&window, "clickedFolder", Q_ARG(QModelIndex, index));
-        return window.coverFlowBrowser->coverCount() == fileCount;
-    });
+    benchratio::runAgainstBaseline(
+        state,
+        [&] {
+            QMetaObject::invokeMethod(&window, "clickedFolder", Q_ARG(QModelIndex, index));
+            return window.coverFlowBrowser->coverCount() == fileCount;
+        },
+        bareListing);
 }
 BENCHMARK(BM_ListFolderIntoCovers)->Unit(benchmark::kMillisecond);
 

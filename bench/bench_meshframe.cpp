@@ -5,10 +5,10 @@
 //
 //   bench_meshframe [--benchmark_...]
 
+#include "baselineratio.h"
 #include "benchreporter.h"
 #include "docsrf.h"
 #include "lumiviewer.h"
-#include "pairedtiming.h"
 #include "startup.h"
 #include "tst_meshfixtures.h"
 #include "viewers/meshoglviewer.h"
@@ -44,16 +44,15 @@ bool frame(benchmark::State &state, bool arrays)
     return false;
 }
 
-// Frames in immediate mode and from the arrays in turn; "ratio" is the
-// arrays' time over immediate mode's.
+// Frames from the arrays and in immediate mode in turn; "ratio" is the
+// arrays' time (work_ms) over immediate mode's (baseline_ms).
 void BM_MeshFrame(benchmark::State &state, int style)
 {
     DocSRF *mesh = view->currentMesh();
     mesh->drawStyle = style;
     view->makeCurrent();
-    measurePair(
-        state, "immediate", [&] { return frame(state, false); }, "arrays",
-        [&] { return frame(state, true); });
+    benchratio::runAgainstBaseline(
+        state, [&] { return frame(state, true); }, [&] { return frame(state, false); });
     view->doneCurrent();
     state.counters["vertices"] = mesh->vertexCount;
     state.counters["triangles"] = mesh->triangleCount;

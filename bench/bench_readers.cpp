@@ -2,13 +2,13 @@
 // bytes, the two timed in turn in the same run ("ratio" = load / read): a
 // 256^3 volume, a 200 000-vertex mesh (normals and statistics included) and a
 // 512 x 512 DICOM slice.
+#include "baselineratio.h"
 #include "benchreporter.h"
 #include "dicomwriter.h"
 #include "docrawdata.h"
 #include "docsrf.h"
 #include "docvmr.h"
 #include "lxstcore.h"
-#include "pairedtiming.h"
 #include "srfwriter.h"
 #include "vmrwriter.h"
 
@@ -64,22 +64,23 @@ void BM_VMR(benchmark::State &state)
 {
     LXSTCore core;
     const QString &path = files().vmr;
-    measurePair(
-        state, "read", [&] { return readBytes(path); }, "load",
+    benchratio::runAgainstBaseline(
+        state,
         [&] {
             DocVMR doc(&core);
             const bool ok = doc.load(path);
             benchmark::DoNotOptimize(doc.voxels);
             return ok;
-        });
+        },
+        [&] { return readBytes(path); });
 }
 
 void BM_SRF(benchmark::State &state)
 {
     LXSTCore core;
     const QString &path = files().srf;
-    measurePair(
-        state, "read", [&] { return readBytes(path); }, "load",
+    benchratio::runAgainstBaseline(
+        state,
         [&] {
             DocSRF doc(&core);
             if (!doc.load(path)) return false;
@@ -88,21 +89,23 @@ void BM_SRF(benchmark::State &state)
             benchmark::DoNotOptimize(doc.edgeStatistics(edges, lo, hi));
             benchmark::DoNotOptimize(doc.meanNumberOfNeighbors());
             return true;
-        });
+        },
+        [&] { return readBytes(path); });
 }
 
 void BM_DICOM(benchmark::State &state)
 {
     LXSTCore core;
     const QString &path = files().dicom;
-    measurePair(
-        state, "read", [&] { return readBytes(path); }, "load",
+    benchratio::runAgainstBaseline(
+        state,
         [&] {
             DocRawData doc(&core);
             const bool ok = doc.load(path);
             benchmark::DoNotOptimize(doc.pixels);
             return ok;
-        });
+        },
+        [&] { return readBytes(path); });
 }
 
 } // namespace

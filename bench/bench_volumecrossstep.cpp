@@ -7,13 +7,13 @@
 //    the GL);
 //  - the baseline: a new picture built from scratch, with its separators,
 //    labels and cross (and no texture).
-// "ratio" is step / build (goal: at most 1) and "ms_texture" the refresh's
-// share of a step. A pass over the whole volume is measured beside them:
-// both must grow with the slice, not with the volume.
-// Needs a GL context, so a display (Xvfb will do).
+// "ratio" is step / build (work_ms / baseline_ms, medians; goal: at most 1)
+// and "texture_ms" the refresh's share of a step (a mean). A pass over the
+// whole volume is measured beside them: both must grow with the slice, not
+// with the volume. Needs a GL context, so a display (Xvfb will do).
 
+#include "baselineratio.h"
 #include "benchreporter.h"
-#include "pairedtiming.h"
 #include "viewers/slicepicture.h"
 #include "viewers/slicetilelayout.h"
 #include "viewers/volumecolortable.h"
@@ -101,19 +101,8 @@ void BM_CrossStep(benchmark::State &state)
     double textureSeconds = 0;
     int steps = 0;
 
-    measurePair(
-        state, "build",
-        [&] {
-            buildWalk.step();
-            VolumeColorTable freshTable;
-            QImage fresh;
-            SlicePicture::build(fresh, layout, voxels.data(), buildWalk.x, buildWalk.y, buildWalk.z,
-                                freshTable);
-            drawOver(fresh, layout, buildWalk.x, buildWalk.y, buildWalk.z);
-            benchmark::DoNotOptimize(fresh.constBits());
-            return !fresh.isNull();
-        },
-        "step",
+    benchratio::runAgainstBaseline(
+        state,
         [&] {
             stepWalk.step();
             SlicePicture::build(picture, layout, voxels.data(), stepWalk.x, stepWalk.y, stepWalk.z,
@@ -127,9 +116,19 @@ void BM_CrossStep(benchmark::State &state)
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             ++steps;
             return f->glGetError() == GL_NO_ERROR;
+        },
+        [&] {
+            buildWalk.step();
+            VolumeColorTable freshTable;
+            QImage fresh;
+            SlicePicture::build(fresh, layout, voxels.data(), buildWalk.x, buildWalk.y, buildWalk.z,
+                                freshTable);
+            drawOver(fresh, layout, buildWalk.x, buildWalk.y, buildWalk.z);
+            benchmark::DoNotOptimize(fresh.constBits());
+            return !fresh.isNull();
         });
     f->glDeleteTextures(1, &texture);
-    if (steps > 0) state.counters["ms_texture"] = textureSeconds / steps * 1e3;
+    if (steps > 0) state.counters["texture_ms"] = textureSeconds / steps * 1e3;
 }
 BENCHMARK(BM_CrossStep)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMicrosecond);
 
