@@ -4,11 +4,17 @@
 // iteration runs the work (timed by the benchmark) and then, with the
 // benchmark's clock paused, the baseline. The medians of both and their
 // ratio are reported as counters, so a loaded machine slows both alike.
+//
+// Work and baseline may return bool: false means they failed, and the
+// benchmark then ends with the error "work failed" or "baseline failed"
+// (unless the function reported a more telling error itself: the first one
+// stays). Nothing is timed or paused after an error.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <type_traits>
 #include <vector>
 
 namespace benchratio {
@@ -20,24 +26,40 @@ inline double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-template <typename F> double secondsOf(F &&f)
+// Runs f; true unless it returned false.
+template <typename F> bool succeeded(F &f)
 {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if constexpr (std::is_same_v<std::invoke_result_t<F &>, bool>) {
+        return f();
+    } else {
+        f();
+        return true;
+    }
 }
 
 // counters: work_ms and baseline_ms (medians) and ratio = work / baseline.
 template <typename Work, typename Baseline>
 void runAgainstBaseline(benchmark::State &state, Work &&work, Baseline &&baseline)
 {
+    using Clock = std::chrono::steady_clock;
     std::vector<double> workTimes, baselineTimes;
     for (auto _ : state) {
-        workTimes.push_back(secondsOf(work));
+        auto start = Clock::now();
+        if (!succeeded(work)) {
+            state.SkipWithError("work failed");
+            break;
+        }
+        workTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         state.PauseTiming();
-        baselineTimes.push_back(secondsOf(baseline));
+        start = Clock::now();
+        if (!succeeded(baseline)) {
+            state.SkipWithError("baseline failed");
+            break;
+        }
+        baselineTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         state.ResumeTiming();
     }
+    if (state.error_occurred()) return;
     const double w = median(workTimes), b = median(baselineTimes);
     state.counters["work_ms"] = w * 1e3;
     state.counters["baseline_ms"] = b * 1e3;

@@ -1,13 +1,15 @@
 // Frames of the mesh view on a 200 000-vertex brain surface: drawn from
 // vertex arrays in buffer objects against the whole mesh sent in immediate
-// mode, in the same run; and, with a surface map, the time from a new map
-// threshold (the map panel's setter: a recolouring) to the next frame with
-// its colour arrays refreshed, against a frame that only turns the mesh
-// (counter "ratio"). Needs a display (Xvfb will do).
+// mode, timed in turn in the same run, each frame checked to have taken its
+// path; and, with a surface map, the time from a new map threshold (the map
+// panel's setter: a recolouring) to the next frame with its colour arrays
+// refreshed, against a frame that only turns the mesh (counter "ratio").
+// Needs a display (Xvfb will do).
 //
 //   bench_meshframe [--benchmark_...]
 
 #include "baselineratio.h"
+#include "benchreporter.h"
 #include "docsmp.h"
 #include "docsrf.h"
 #include "lumiviewer.h"
@@ -32,20 +34,30 @@ namespace {
 
 MeshOGLViewer *view = nullptr;
 
-// One frame into the view's framebuffer, finished by the GL.
-void frame(benchmark::State &state, int style, bool arrays)
+// One frame into the view's framebuffer, finished by the GL; an error when
+// it did not take the path asked for (the view falls back to immediate mode
+// silently where the arrays cannot hold the colours).
+bool frame(benchmark::State &state, bool arrays)
+{
+    view->useVertexArrays = arrays;
+    view->rotationY += 1.0;
+    view->renderFrame();
+    QOpenGLContext::currentContext()->functions()->glFinish();
+    if (view->lastFrameFromArrays == arrays) return true;
+    state.SkipWithError(arrays ? "the frame was not drawn from the vertex arrays"
+                               : "the frame was not drawn in immediate mode");
+    return false;
+}
+
+// Frames from the arrays and in immediate mode in turn; "ratio" is the
+// arrays' time (work_ms) over immediate mode's (baseline_ms).
+void BM_MeshFrame(benchmark::State &state, int style)
 {
     DocSRF *mesh = view->currentMesh();
     mesh->drawStyle = style;
-    view->useVertexArrays = arrays;
     view->makeCurrent();
-    view->renderFrame(); // builds and uploads the arrays once
-    QOpenGLContext::currentContext()->functions()->glFinish();
-    for (auto _ : state) {
-        view->rotationY += 1.0;
-        view->renderFrame();
-        QOpenGLContext::currentContext()->functions()->glFinish();
-    }
+    benchratio::runAgainstBaseline(
+        state, [&] { return frame(state, true); }, [&] { return frame(state, false); });
     view->doneCurrent();
     state.counters["vertices"] = mesh->vertexCount;
     state.counters["triangles"] = mesh->triangleCount;
@@ -113,18 +125,17 @@ int main(int argc, char *argv[])
                 meshView.currentMesh()->triangleCount);
 
     // Style 1: the strips (every vertex visible); style 101: transparent.
-    benchmark::RegisterBenchmark("MeshFrame/strips/arrays", frame, 1, true)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("MeshFrame/strips/immediate", frame, 1, false)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("MeshFrame/transparent/arrays", frame, 101, true)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("MeshFrame/transparent/immediate", frame, 101, false)
-        ->Unit(benchmark::kMillisecond);
+    // Single runs on a loaded machine disagree: the mean, median and spread
+    // of five repetitions are reported.
+    benchmark::RegisterBenchmark("MeshFrame/strips", BM_MeshFrame, 1)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark("MeshFrame/transparent", BM_MeshFrame, 101)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
     benchmark::RegisterBenchmark("MeshFrame/thresholdToFrame", thresholdToFrame, mapFile)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchReporter reporter;
+    return reporter.run();
 }

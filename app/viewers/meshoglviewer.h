@@ -99,6 +99,9 @@ public:
     // depend on the order of emission; off sends everything in immediate
     // mode (for comparison).
     bool useVertexArrays = true;
+    // Whether the last frame drew its mesh from the vertex arrays (false:
+    // in immediate mode, or no mesh).
+    bool lastFrameFromArrays = false;
 
     int dragMode = 0; // 0 rotate, 1 translate: one-finger drags and pans
     int dragModeCount = 2;
