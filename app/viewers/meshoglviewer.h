@@ -3,6 +3,7 @@
 #include "meshvertexarrays.h"
 #include "oglviewerbase.h"
 #include "viewclock.h"
+#include "wheelnotches.h"
 
 #include <QString>
 #include <qopengl.h>
@@ -175,7 +176,7 @@ private:
     void releaseBuffers();
 
     QTimer *m_thumbnailTimer = nullptr;
-    int m_wheelRemainder = 0;
+    WheelNotches m_wheelNotches;
 
     // Which mesh the arrays were built from.
     struct ArraysKey
