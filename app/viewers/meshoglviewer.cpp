@@ -199,7 +199,10 @@ void MeshOGLViewer::readViewPointFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;
-    applyViewPoint(readViewPoint(&file));
+    // A view point that would leave nothing to see is not applied: the view
+    // keeps its values.
+    const ViewPoint viewPoint = readViewPoint(&file);
+    if (viewPoint.isUsable()) applyViewPoint(viewPoint);
 }
 
 void MeshOGLViewer::applyViewPoint(const ViewPoint &vp)

@@ -57,7 +57,8 @@ public:
     void updateProjection();
     // The viewport (device pixels) and the projection of a frame.
     void setViewportAndProjection(int width, int height);
-    // Applies a view-point file; a file that cannot be opened is ignored.
+    // Applies a view-point file; a file that cannot be opened, or one whose
+    // projection would be degenerate (ViewPoint::isUsable), is ignored.
     void readViewPointFile(const QString &path);
     void applyViewPoint(const ViewPoint &viewPoint);
     // The key W: draw style 1 <-> 2 and 101 <-> 102; other styles go to 1
