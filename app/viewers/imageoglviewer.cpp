@@ -30,7 +30,7 @@ QSize ImageOGLViewer::minimumSizeHint() const
 
 void ImageOGLViewer::newImageForInspection(int index, QString path)
 {
-    resetPose();
+    resetViewForNewPicture();
     QImage picture;
     if (!picture.load(path)) {
         update();
