@@ -74,6 +74,8 @@ private slots:
     void oneFingerTouchDrivesTheMouse();
     void touchHoldOpensTheMenu();
     void gestureDispatch();
+    void gesturePick_data();
+    void gesturePick();
     void swipeStepsTheStrip_data();
     void swipeStepsTheStrip();
     void pieMenuLifecycle();
@@ -284,6 +286,82 @@ void TestViewerBase::gestureDispatch()
     view.gestureEvent(&panOnly);
     QCOMPARE(view.pans.size(), 1);
     QCOMPARE(view.pans.first().delta, QPointF(3, -2));
+}
+
+// Of the gestures Qt delivers together, the pinch counts only when it
+// changed its scale or angle (it comes with every two-finger move) or comes
+// alone, and then with the flags of what changed; else the swipe, else the
+// pan.
+void TestViewerBase::gesturePick_data()
+{
+    QTest::addColumn<double>("scale"); // of this step; 0: no pinch
+    QTest::addColumn<double>("angle"); // change of this step
+    QTest::addColumn<QPointF>("centreMove");
+    QTest::addColumn<bool>("swipe");
+    QTest::addColumn<bool>("pan");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("flags");
+
+    const int scaled = QPinchGesture::ScaleFactorChanged;
+    const int turned = QPinchGesture::RotationAngleChanged;
+    const int moved = QPinchGesture::CenterPointChanged;
+    const QPointF still, move(3, 0);
+    QTest::newRow("zooming pinch with pan")
+        << 1.1 << 0.0 << move << false << true << int(GestureStep::Pinch) << (scaled | moved);
+    QTest::newRow("turning pinch with swipe")
+        << 1.0 << 5.0 << still << true << false << int(GestureStep::Pinch) << turned;
+    QTest::newRow("moving pinch with pan")
+        << 1.0 << 0.0 << move << false << true << int(GestureStep::Pan) << moved;
+    QTest::newRow("moving pinch alone")
+        << 1.0 << 0.0 << move << false << false << int(GestureStep::Pinch) << moved;
+    QTest::newRow("idle pinch alone")
+        << 1.0 << 0.0 << still << false << false << int(GestureStep::Pinch) << 0;
+    QTest::newRow("swipe with pan and idle pinch")
+        << 1.0 << 0.0 << still << true << true << int(GestureStep::Swipe) << 0;
+    QTest::newRow("pan alone") << 0.0 << 0.0 << still << false << true << int(GestureStep::Pan)
+                               << 0;
+    QTest::newRow("nothing") << 0.0 << 0.0 << still << false << false << int(GestureStep::None)
+                             << 0;
+}
+
+void TestViewerBase::gesturePick()
+{
+    QFETCH(double, scale);
+    QFETCH(double, angle);
+    QFETCH(QPointF, centreMove);
+    QFETCH(bool, swipe);
+    QFETCH(bool, pan);
+    QFETCH(int, kind);
+    QFETCH(int, flags);
+
+    QList<QGesture *> gestures;
+    QPinchGesture pinchGesture;
+    // Qt sets all three flags on every step.
+    pinchGesture.setChangeFlags(QPinchGesture::ScaleFactorChanged |
+                                QPinchGesture::RotationAngleChanged |
+                                QPinchGesture::CenterPointChanged);
+    pinchGesture.setScaleFactor(scale);
+    pinchGesture.setTotalScaleFactor(1.5 * scale);
+    pinchGesture.setLastRotationAngle(10);
+    pinchGesture.setRotationAngle(10 + angle);
+    pinchGesture.setLastCenterPoint(QPointF(50, 50));
+    pinchGesture.setCenterPoint(QPointF(50, 50) + centreMove);
+    if (scale > 0) gestures << &pinchGesture;
+    QSwipeGesture swipeGesture;
+    if (swipe) gestures << &swipeGesture;
+    QPanGesture panGesture;
+    panGesture.setOffset(QPointF(7, 0));
+    if (pan) gestures << &panGesture;
+
+    QGestureEvent event(gestures);
+    const GestureStep step = GestureStep::fromEvent(&event);
+    QCOMPARE(int(step.kind), kind);
+    if (kind == GestureStep::Pinch) {
+        QCOMPARE(int(step.pinch.changeFlags), flags);
+        QCOMPARE(step.pinch.scaleFactor, 1.5 * scale);
+        QCOMPARE(step.pinch.lastScaleFactor, 1.5);
+    }
+    if (kind == GestureStep::Pan) QCOMPARE(step.pan.delta, QPointF(7, 0));
 }
 
 // A finished left or right swipe steps the strip one cover, wrapping at the

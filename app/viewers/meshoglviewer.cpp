@@ -44,11 +44,6 @@ MeshOGLViewer::MeshOGLViewer(QWidget *parent) : OGLViewerBase(parent)
     dragModeCount = 2;
     interactionMode = 0;
 
-    // Two-finger pans and three-finger swipes drive the view on touch pads
-    // (the instructions name them); the pinch is subscribed by the base.
-    grabGesture(Qt::PanGesture);
-    grabGesture(Qt::SwipeGesture);
-
     m_thumbnailTimer = new QTimer(this);
     m_thumbnailTimer->setSingleShot(true);
     connect(m_thumbnailTimer, &QTimer::timeout, this, &MeshOGLViewer::delayedCheckAddingThumbnail);
