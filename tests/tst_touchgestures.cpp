@@ -1,6 +1,7 @@
 // Touch input through Qt's own gesture recognisers, in a shown main window:
 // touch events sent as a touch pad or a touch screen sends them become pinch,
-// pan and swipe gestures that reach the strip and every view.
+// pan and swipe gestures that reach the strip and every view, and a double
+// tap on a touch screen acts as a double click.
 
 #include "guitestmain.h"
 
@@ -93,6 +94,8 @@ private slots:
     void pictureGestures();
     void meshGestures();
     void volumeGestures();
+    void doubleTapIsADoubleClick_data();
+    void doubleTapIsADoubleClick();
 
 private:
     QWidget *showPage(int page);
@@ -339,6 +342,55 @@ void TestTouchGestures::volumeGestures()
     QCOMPARE(view->panningMode, 1);
     view->panningMode = 0;
     view->resetPose();
+}
+
+// Two taps on a touch screen, close together in place and time, act as a
+// double click: the planar and volume views zoom toward the point, the mesh
+// view goes back to its default view. Taps far apart do not.
+void TestTouchGestures::doubleTapIsADoubleClick_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QPoint>("secondTapOffset");
+    QTest::addColumn<bool>("doubleClick");
+
+    QTest::newRow("picture") << 0 << QPoint(3, 2) << true;
+    QTest::newRow("mesh") << 1 << QPoint(0, 0) << true;
+    QTest::newRow("volume") << 2 << QPoint(-2, 3) << true;
+    QTest::newRow("picture, taps apart") << 0 << QPoint(60, 0) << false;
+    QTest::newRow("mesh, taps apart") << 1 << QPoint(0, 60) << false;
+}
+
+void TestTouchGestures::doubleTapIsADoubleClick()
+{
+    QFETCH(int, page);
+    QFETCH(QPoint, secondTapOffset);
+    QFETCH(bool, doubleClick);
+
+    QWidget *view = showPage(page);
+    auto *mesh = qobject_cast<MeshOGLViewer *>(view);
+    auto *planar = dynamic_cast<PlanarViewState *>(view);
+    if (mesh) {
+        mesh->resetView();
+        mesh->rotationY = 10.0;
+    } else {
+        planar->resetPose();
+    }
+
+    const QPoint at = middleOf(view) + QPoint(40, 20);
+    for (const QPoint &tap : {at, at + secondTapOffset}) {
+        QTest::touchEvent(view, m_screen).press(0, tap);
+        QTest::touchEvent(view, m_screen).release(0, tap);
+    }
+    if (mesh) {
+        QCOMPARE(mesh->rotationY, doubleClick ? -35.0 : 10.0);
+    } else {
+        auto *zoomTimeLine = page == 0 ? static_cast<ImageOGLViewer *>(view)->zoomTimeLine
+                                       : static_cast<VolumeOGLViewer *>(view)->zoomTimeLine;
+        QCOMPARE(zoomTimeLine->state() == QTimeLine::Running, doubleClick);
+        QTRY_COMPARE(zoomTimeLine->state(), QTimeLine::NotRunning);
+        QCOMPARE(planar->zoom, doubleClick ? 2.5 : 1.0);
+        planar->resetPose();
+    }
 }
 
 LX_GUI_TEST_MAIN(TestTouchGestures)

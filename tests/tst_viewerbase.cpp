@@ -5,14 +5,22 @@
 #include "lumiviewer.h"
 #include "lxpiemenu.h"
 #include "viewers/oglviewerbase.h"
+#include "viewers/viewclock.h"
 
 #include <QGestureEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTemporaryDir>
 
 namespace {
+
+qint64 manualTime = 0;
+qint64 manualNow()
+{
+    return manualTime;
+}
 
 // A view that records what reaches its hooks and mouse handlers.
 class RecordingView : public OGLViewerBase
@@ -73,6 +81,8 @@ private slots:
     void touchBookkeeping();
     void oneFingerTouchDrivesTheMouse();
     void touchHoldOpensTheMenu();
+    void doubleTap_data();
+    void doubleTap();
     void gestureDispatch();
     void gesturePick_data();
     void gesturePick();
@@ -241,6 +251,67 @@ void TestViewerBase::touchHoldOpensTheMenu()
     for (const RecordingView::Mouse &m : view->mouse)
         QVERIFY(m.button != Qt::RightButton);
     QTest::touchEvent(view.data(), m_screen).release(0, QPoint(160, 100));
+}
+
+// A second one-finger tap on a touch screen within the double-click interval
+// and the double-tap distance of the first press is a double click in place
+// of its press, as a mouse gives it; a third tap starts anew.
+void TestViewerBase::doubleTap_data()
+{
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<bool>("twoFingersBetween");
+    QTest::addColumn<bool>("doubleClick");
+
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const int distance = QGuiApplication::styleHints()->touchDoubleTapDistance();
+    QTest::newRow("quick and close") << QPoint(3, 4) << 0 << false << true;
+    QTest::newRow("at the distance") << QPoint(distance, 0) << 0 << false << true;
+    QTest::newRow("too far") << QPoint(distance + 1, 0) << 0 << false << false;
+    QTest::newRow("just in time") << QPoint(0, 2) << interval - 1 << false << true;
+    QTest::newRow("too late") << QPoint(0, 2) << interval << false << false;
+    QTest::newRow("two fingers between") << QPoint(0, 0) << 0 << true << false;
+}
+
+void TestViewerBase::doubleTap()
+{
+    QFETCH(QPoint, offset);
+    QFETCH(int, delay);
+    QFETCH(bool, twoFingersBetween);
+    QFETCH(bool, doubleClick);
+
+    QScopedPointer<RecordingView> view(makeView());
+    QVERIFY(view);
+    manualTime = 1'000'000'000;
+    ViewClock::setTimeSource(&manualNow);
+    const QPoint first(100, 100);
+    auto tap = [&](QPoint at) {
+        QTest::touchEvent(view.data(), m_screen).press(0, at);
+        QTest::touchEvent(view.data(), m_screen).release(0, at);
+    };
+    tap(first);
+    if (twoFingersBetween) {
+        QTest::touchEvent(view.data(), m_screen).press(0, first).press(1, first + QPoint(50, 0));
+        QTest::touchEvent(view.data(), m_screen)
+            .release(0, first)
+            .release(1, first + QPoint(50, 0));
+    }
+    manualTime += delay;
+    view->mouse.clear();
+    tap(first + offset);
+    tap(first + offset);
+    ViewClock::setTimeSource(nullptr);
+
+    QCOMPARE(view->mouse.size(), 4);
+    QCOMPARE(view->mouse[0].type,
+             doubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress);
+    QCOMPARE(view->mouse[0].button, Qt::LeftButton);
+    QCOMPARE(view->mouse[0].pos, first + offset);
+    QCOMPARE(view->mouse[1].type, QEvent::MouseButtonRelease);
+    // After a double click the next tap is a press; otherwise it completes the
+    // double click the second tap began.
+    QCOMPARE(view->mouse[2].type,
+             doubleClick ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick);
 }
 
 // Gestures reach the handlers only during a two-finger touch, the first of

@@ -92,10 +92,23 @@ void OGLViewerBase::emulateMouseFromTouch(QTouchEvent *event)
     const QList<QEventPoint> &points = event->points();
     if (event->type() == QEvent::TouchBegin) {
         endTouchMouse(false);
-        if (points.size() != 1) return;
+        if (points.size() != 1) {
+            m_lastTapValid = false;
+            return;
+        }
         m_touchMouseActive = true;
         m_touchMousePos = m_touchPressPos = points.first().position();
-        sendMouse(QEvent::MouseButtonPress, m_touchMousePos, Qt::LeftButton, Qt::LeftButton);
+        // A second tap soon after the first and close to it is a double
+        // click, which takes the place of the press as with a mouse.
+        const QStyleHints *hints = QGuiApplication::styleHints();
+        const bool doubleTap =
+            m_lastTapValid && m_lastTapClock.elapsed() < hints->mouseDoubleClickInterval() &&
+            (m_touchPressPos - m_lastTapPos).manhattanLength() <= hints->touchDoubleTapDistance();
+        m_lastTapValid = !doubleTap;
+        m_lastTapPos = m_touchPressPos;
+        m_lastTapClock.restart();
+        sendMouse(doubleTap ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
+                  m_touchMousePos, Qt::LeftButton, Qt::LeftButton);
         m_touchHoldTimer->start(touchHoldDelay);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gesturestep.h"
+#include "viewclock.h"
 
 #include <QImage>
 #include <QOpenGLWidget>
@@ -28,8 +29,10 @@ class QTouchEvent;
 // or more points and stays so. Gestures reach the handlers only while
 // twoFingerTouch is 1. The view accepts the touch events (so it sees every
 // point of a sequence) and turns a one-finger touch-screen sequence into left
-// button mouse events; holding the finger still for touchHoldDelay ms gives a
-// right-button press instead (the context menu once a touch has been seen).
+// button mouse events; a second tap soon after and near the first is a double
+// click, as it is with a mouse; holding the finger still for touchHoldDelay ms
+// gives a right-button press instead (the context menu once a touch has been
+// seen).
 //
 // Every view subscribes to the pinch, the two-finger pan and the three-finger
 // swipe (Qt delivers a gesture only to a widget that asked for it).
@@ -143,5 +146,10 @@ private:
     bool m_touchMouseActive = false;
     QPointF m_touchMousePos;
     QPointF m_touchPressPos;
+    // The last one-finger press, for telling a double tap; cleared by the
+    // double click it made.
+    bool m_lastTapValid = false;
+    QPointF m_lastTapPos;
+    ViewClock m_lastTapClock;
     QTimer *m_touchHoldTimer = nullptr;
 };
