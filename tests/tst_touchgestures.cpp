@@ -142,9 +142,9 @@ void TestTouchGestures::initTestCase()
     // are what is looked at here.
     m_strip->disconnect();
     m_strip->clearCoverStore();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 7; ++i)
         m_strip->addEmptyCover(m_dir.filePath(QStringLiteral("c%1.vmr").arg(i)));
-    m_strip->setCurrentCoverIndex(1);
+    m_strip->setCurrentCoverIndex(3);
 
     m_window->imageViewer->newImageForInspection(0, m_picture);
     m_window->meshViewer->newMeshItemForInspection(0, m_mesh);
@@ -182,11 +182,11 @@ void TestTouchGestures::swipeStepsTheStrip_data()
     QTest::addColumn<int>("expected");
 
     const char *names[] = {"picture", "mesh", "volume"};
-    QTest::newRow("strip right") << -1 << 1 << 2;
-    QTest::newRow("strip left") << -1 << -1 << 0;
+    QTest::newRow("strip right") << -1 << 1 << 4;
+    QTest::newRow("strip left") << -1 << -1 << 2;
     for (int page = 0; page < 3; ++page) {
-        QTest::addRow("%s right", names[page]) << page << 1 << 2;
-        QTest::addRow("%s left", names[page]) << page << -1 << 0;
+        QTest::addRow("%s right", names[page]) << page << 1 << 4;
+        QTest::addRow("%s left", names[page]) << page << -1 << 2;
     }
 }
 
@@ -197,8 +197,8 @@ void TestTouchGestures::swipeStepsTheStrip()
     QFETCH(int, expected);
 
     QWidget *target = page < 0 ? static_cast<QWidget *>(m_strip) : showPage(page);
-    m_strip->setCurrentCoverIndex(1);
-    QTRY_VERIFY(!m_strip->animating);
+    QTRY_VERIFY(!m_strip->animating && m_strip->flickTimeLine->state() == QTimeLine::NotRunning);
+    m_strip->setCurrentCoverIndex(3);
     QSignalSpy reported(m_strip, &CoverFlowBrowser::currentLXItemChanged);
     const QList<int> splitterSizes = m_window->mainSplitter->sizes();
 
@@ -207,7 +207,9 @@ void TestTouchGestures::swipeStepsTheStrip()
     QCOMPARE(reported.size(), 1);
     QCOMPARE(reported.first().at(0).toInt(), expected);
     QCOMPARE(m_window->mainSplitter->sizes(), splitterSizes);
-    QTRY_VERIFY(!m_strip->animating);
+    // One step, not a drag of the strip by the first finger as well.
+    QTest::qWait(100);
+    QCOMPARE(m_strip->currentCoverIndex, expected);
 }
 
 // On the strip, spreading two fingers makes it taller by 150 pixels a unit
