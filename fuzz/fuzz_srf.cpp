@@ -27,12 +27,10 @@ constexpr char secondSetSeparator[] = "\n--second vertex set--\n";
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static LXSTCore *core = new LXSTCore;
-    static QTemporaryDir *folder = [] {
-        auto *dir = new QTemporaryDir;
-        QDir::setCurrent(dir->path());
-        return dir;
-    }();
-    (void)folder;
+    // Removed again when the process ends normally.
+    static QTemporaryDir folder;
+    static const bool inFolder = QDir::setCurrent(folder.path());
+    if (!inFolder) std::abort();
 
     const size_t separatorSize = sizeof(secondSetSeparator) - 1;
     const void *separator = memmem(data, size, secondSetSeparator, separatorSize);
