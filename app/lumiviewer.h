@@ -192,6 +192,9 @@ public:
     bool favoritesChanged = false;
     // Time stamp of new thumbnail files; the current time when empty.
     std::function<QDateTime()> storeClock;
+    // How long a write to the store waits for another viewer's lock, in
+    // milliseconds; a write that gets no lock is not made.
+    int storeLockTimeout = 5000;
 
     bool thumbnailFileMissing = true;
     QTimer *thumbnailTimer = nullptr;
