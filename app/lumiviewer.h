@@ -55,8 +55,7 @@ public:
 
     // Shown when no document core is linked in; the process then ends with
     // exit code 1. Tests replace it so that no modal box blocks them.
-    using CoreMissingHandler = void (*)(QWidget *parent, const QString &title,
-                                        const QString &text);
+    using CoreMissingHandler = void (*)(QWidget *parent, const QString &title, const QString &text);
     static void setCoreMissingHandler(CoreMissingHandler handler);
 
     BrowsingMode currentBrowsingMode() const;
@@ -82,7 +81,11 @@ public:
     void setCoverThumbnailFromViewer(int coverIndex, bool force);
     void addThumbnailFromMeshViewer(int coverIndex, bool force = false);
 
+    // The application-wide keys (the window filters every object's events).
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The side lists' font size that F goes back to: the application font's
+    // point size, 8.25 when that font is given in pixels.
+    static float applicationListFontSize();
 
 public slots:
     void updateImageFileProperties(int index, QString path, int width, int height, int flags);
@@ -203,6 +206,12 @@ public:
 
     int inputDeviceMode = MouseInput;
     bool fullScreen = false;
+    // What was visible when full screen began; leaving it shows these again.
+    bool viewModeToolBarWasVisible = false;
+    bool directoryTreeDockWasVisible = false;
+    bool favoritesDockWasVisible = false;
+    bool propertiesDockWasVisible = false;
+    bool mapsDockWasVisible = false;
 
     // How long the hand-off waits for the full application to take the
     // paths before it gives up.
