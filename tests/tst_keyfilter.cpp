@@ -43,7 +43,7 @@ struct KeySpy : QObject
     {
         if (event->type() != QEvent::KeyPress) return false;
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Shift && key != Qt::Key_Control) keys.append(key);
+        if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt) keys.append(key);
         return false;
     }
 };
@@ -185,6 +185,16 @@ void TestKeyFilter::keyTable_data()
         << int(View) << int(Qt::Key_Right) << shift << true << 1 << -1 << QString();
     QTest::newRow("view: Escape") << int(View) << int(Qt::Key_Escape) << none << true << 0 << -1
                                   << QString();
+    // F resets the list font wherever the focus is and reaches no widget
+    // (the strip's own F, the thumbnail frame, is thus never reached).
+    QTest::newRow("favourites: F")
+        << int(FavouriteWithRow) << int(Qt::Key_F) << none << false << 0 << -1 << QString();
+    QTest::newRow("tree: Shift+F")
+        << int(Tree) << int(Qt::Key_F) << shift << false << 0 << -1 << QString();
+    QTest::newRow("strip: F") << int(Strip) << int(Qt::Key_F) << none << false << 0 << -1
+                              << QString();
+    QTest::newRow("view: Alt+F") << int(View) << int(Qt::Key_F) << int(Qt::AltModifier) << false
+                                 << 0 << -1 << QString();
 }
 
 // Each key, typed with the focus in one place, is either taken by the window
@@ -246,6 +256,7 @@ void TestKeyFilter::keyTable()
              int(QDir(folder).entryList({"*.vmr"}, QDir::Files).size()));
     QCOMPARE(w->coverFlowBrowser->currentCoverIndex, opened.isEmpty() ? 1 + stripStep : 0);
     QVERIFY(!w->fullScreen);
+    QVERIFY(w->coverFlowBrowser->drawThumbnailFrame);
 }
 
 // Deleting the favourite whose folder is on show leaves the strip as it is;
