@@ -6,7 +6,6 @@
 
 #include "coverflowbrowser.h"
 #include "lumiviewer.h"
-#include "storefiles.h"
 #include "viewers/volumeoglviewer.h"
 
 #include <QAction>
@@ -284,12 +283,11 @@ void TestKeyFilter::removedFavouriteOnShow()
     QCOMPARE(w->favoritesList->count(), 0);
     w.reset();
 
-    QFile file(store.filePath("FavoriteFolders.lxf"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QStringList folders;
-    QList<int> modes;
-    QVERIFY(storefiles::readFavorites(&file, &folders, &modes));
-    QVERIFY(folders.isEmpty());
+    LumiViewer next;
+    next.storeFolder = store.path();
+    next.defaultFavoriteFolder = path("fav1");
+    next.loadFavoriteFolders();
+    QVERIFY(next.favoriteFolders.isEmpty());
 }
 
 void TestKeyFilter::fullScreenRoundTrip_data()
