@@ -55,7 +55,8 @@ public:
 
     // Shown when no document core is linked in; the process then ends with
     // exit code 1. Tests replace it so that no modal box blocks them.
-    using CoreMissingHandler = void (*)(QWidget *parent, const QString &title, const QString &text);
+    using CoreMissingHandler = void (*)(QWidget *parent, const QString &title,
+                                        const QString &text);
     static void setCoreMissingHandler(CoreMissingHandler handler);
 
     BrowsingMode currentBrowsingMode() const;
