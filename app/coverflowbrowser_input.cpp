@@ -132,6 +132,8 @@ void CoverFlowBrowser::keyPressEvent(QKeyEvent *event)
     case Qt::Key_PageDown:
         stepToNextCover();
         instructionVisible = false;
+        // The file rows of the property panel follow the new cover too.
+        emitCurrentItemChanged();
         emitCurrentItemChangedForInspection();
         break;
     case Qt::Key_Minus:
@@ -139,6 +141,7 @@ void CoverFlowBrowser::keyPressEvent(QKeyEvent *event)
     case Qt::Key_PageUp:
         stepToPreviousCover();
         instructionVisible = false;
+        emitCurrentItemChanged();
         emitCurrentItemChangedForInspection();
         break;
     case Qt::Key_I:

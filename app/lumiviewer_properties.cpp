@@ -3,43 +3,146 @@
 
 #include "lumiviewer.h"
 
+#include "docrawdata.h"
+#include "docsrf.h"
+#include "docvmr.h"
+#include "lxpropertybrowser.h"
+#include "lxstinterfaces.h"
+#include "pathhelpers.h"
+#include "propertytexts.h"
+#include "viewers/volumeoglviewer.h"
+
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTreeView>
+
+namespace {
+
+void setText(LxProperty *row, const QString &text)
+{
+    if (row) row->setValue(text);
+}
+
+// Name, folder and size of the file at path; all three empty for index -1
+// (no current cover).
+void setFileRows(LxProperty *name, LxProperty *folder, LxProperty *size, int index,
+                 const QString &path)
+{
+    if (index == -1) {
+        setText(name, QString());
+        setText(folder, QString());
+        setText(size, QString());
+        return;
+    }
+    setText(name, fileNameOfPath(path));
+    setText(folder, folderOfPath(path));
+    // 0 for a file that is gone.
+    setText(size, fileSizeText(QFileInfo(path).size()));
+}
+
+} // namespace
+
 void LumiViewer::updateImageFileProperties(int index, QString path, int width, int height,
                                            int flags)
 {
-    Q_UNUSED(index);
-    Q_UNUSED(path);
-    Q_UNUSED(width);
-    Q_UNUSED(height);
     Q_UNUSED(flags);
+    setFileRows(imageNameProperty, imageFolderProperty, imageSizeProperty, index, path);
+    if (index == -1) {
+        setText(imageWidthProperty, QString());
+        setText(imageHeightProperty, QString());
+        return;
+    }
+    updateImageDimsProperties(width, height);
 }
 
 void LumiViewer::updateImageDimsProperties(int width, int height)
 {
-    Q_UNUSED(width);
-    Q_UNUSED(height);
+    // -1: not known until the picture is loaded.
+    setText(imageWidthProperty, width == -1 ? QString() : QString::number(width));
+    setText(imageHeightProperty, height == -1 ? QString() : QString::number(height));
 }
 
 void LumiViewer::updateLXFileProperties(int index, QString path)
 {
-    Q_UNUSED(index);
-    Q_UNUSED(path);
+    setFileRows(lxNameProperty, lxFolderProperty, lxSizeProperty, index, path);
 }
 
 void LumiViewer::updateRawMRIFileProperties(int index, QString path)
 {
-    Q_UNUSED(index);
-    Q_UNUSED(path);
+    setFileRows(dicomNameProperty, dicomFolderProperty, dicomSizeProperty, index, path);
 }
 
-void LumiViewer::updateCrossCoords() {}
+void LumiViewer::updateCrossCoords()
+{
+    // Runs on every cross move: three texts, nothing more.
+    const VolumeOGLViewer *v = volumeViewer;
+    if (!v) return;
+    const CrossCoordinateTexts rows =
+        crossCoordinateTexts(v->crossX, v->crossY, v->crossZ, v->offsetX, v->offsetY, v->offsetZ,
+                             v->voxelSizeX, v->voxelSizeY, v->voxelSizeZ, v->referenceSpace);
+    setText(vmrXProperty, rows.x);
+    setText(vmrYProperty, rows.y);
+    setText(vmrZProperty, rows.z);
+}
 
-void LumiViewer::updateHeaderOfLoadedVMR() {}
+void LumiViewer::updateHeaderOfLoadedVMR()
+{
+    auto *volumes = coreObject ? qobject_cast<DocVMRInterface *>(coreObject) : nullptr;
+    if (volumes && volumes->numberOfVMRs() >= 1) {
+        if (const DocVMR *volume = volumes->getVMR(0)) {
+            setText(vmrDimsProperty, QStringLiteral("%1 / %2 / %3")
+                                         .arg(volume->dimZ)
+                                         .arg(volume->dimX)
+                                         .arg(volume->dimY));
+            // The labels follow the test that chooses the values
+            // (updateCrossCoords), so that "TAL" never stands over voxel
+            // indices: a version-4 file keeps its Talairach flag and its
+            // reference space apart.
+            const QStringList labels = crossCoordinateLabels(volume->referenceSpace);
+            vmrXProperty->setPropertyName(labels.at(0));
+            vmrYProperty->setPropertyName(labels.at(1));
+            vmrZProperty->setPropertyName(labels.at(2));
+        }
+    }
+    lxPropertyBrowser->setExpanded(vmrGroupItem, true);
+    lxPropertyBrowser->setExpanded(srfGroupItem, false);
+}
 
-void LumiViewer::updateHeaderOfLoadedSRF() {}
+void LumiViewer::updateHeaderOfLoadedSRF()
+{
+    auto *meshes = coreObject ? qobject_cast<DocSRFInterface *>(coreObject) : nullptr;
+    if (meshes && meshes->numberOfSRFs() >= 1) {
+        if (const DocSRF *mesh = meshes->getSRF(0)) {
+            setText(srfTypeProperty, meshTypeText(mesh->meshType, mesh->triangleCount));
+            setText(srfVerticesProperty, QString::number(mesh->vertexCount));
+            setText(srfMeanNeighborsProperty, sixDigitText(mesh->meanNumberOfNeighbors()));
+            setText(srfTrianglesProperty, QString::number(mesh->triangleCount));
+            int edges = 0;
+            float minLength = 0.0f;
+            float maxLength = 0.0f;
+            const float meanLength = mesh->edgeStatistics(edges, minLength, maxLength);
+            setText(srfEdgesProperty, QString::number(edges));
+            setText(srfMeanEdgeLengthProperty, sixDigitText(meanLength));
+        }
+    }
+    lxPropertyBrowser->setExpanded(vmrGroupItem, false);
+    lxPropertyBrowser->setExpanded(srfGroupItem, true);
+}
 
-void LumiViewer::updateHeaderOfLoadedDICOM() {}
+void LumiViewer::updateHeaderOfLoadedDICOM()
+{
+    auto *rawData = coreObject ? qobject_cast<DocRawDataInterface *>(coreObject) : nullptr;
+    const QStringList texts = dicomHeaderTexts(rawData ? rawData->getRawData() : nullptr);
+    for (int i = 0; i < dicomHeaderProperties.size() && i < texts.size(); ++i)
+        setText(dicomHeaderProperties.at(i), texts.at(i));
+}
 
 void LumiViewer::setPropertyFontSize(float pointSize)
 {
-    Q_UNUSED(pointSize);
+    // The whole style sheet: the sub-map list's own background goes too.
+    const QString styleSheet = fontSizeStyleSheet(pointSize);
+    for (QWidget *list :
+         {static_cast<QWidget *>(favoritesList), static_cast<QWidget *>(directoryTree),
+          static_cast<QWidget *>(mapsList), static_cast<QWidget *>(subMapsList)})
+        if (list) list->setStyleSheet(styleSheet);
 }

@@ -6,6 +6,8 @@
 // image (the strip's own work without the GL driver). The ratio counters
 // compare 10 000 covers with 10 in alternating frames.
 
+#include "baselineratio.h"
+#include "benchreporter.h"
 #include "coverflowbrowser.h"
 #include "startup.h"
 
@@ -15,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <malloc.h>
 #include <memory>
 
@@ -75,30 +76,14 @@ void BM_StripFrameRaster(benchmark::State &state)
 }
 BENCHMARK(BM_StripFrameRaster)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Alternating frames of both strips; "ratio" is the 10 000-cover frame's
-// time over the 10-cover frame's (goal: at most 1.5).
+// Frames of both strips in turn; "ratio" is the 10 000-cover frame's time
+// (work_ms) over the 10-cover frame's (baseline_ms) (goal: at most 1.5).
 template <typename Frame>
 void measureRatio(benchmark::State &state, CoverFlowBrowser &few, CoverFlowBrowser &many,
                   Frame frame)
 {
-    using Clock = std::chrono::steady_clock;
-    frame(few);
-    frame(many);
-    double fewSeconds = 0;
-    double manySeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        frame(few);
-        const auto t1 = Clock::now();
-        frame(many);
-        const auto t2 = Clock::now();
-        fewSeconds += std::chrono::duration<double>(t1 - t0).count();
-        manySeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    const double n = double(state.iterations());
-    state.counters["ms_10"] = fewSeconds / n * 1e3;
-    state.counters["ms_10000"] = manySeconds / n * 1e3;
-    state.counters["ratio"] = fewSeconds > 0 ? manySeconds / fewSeconds : 0;
+    benchratio::runAgainstBaseline(
+        state, [&] { frame(many); }, [&] { frame(few); });
 }
 
 void BM_FrameRatioGL(benchmark::State &state)
@@ -153,7 +138,6 @@ int main(int argc, char *argv[])
     benchmark::Initialize(&argc, argv);
     setDefaultGLFormat(false);
     QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchReporter reporter;
+    return reporter.run();
 }

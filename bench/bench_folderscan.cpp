@@ -6,12 +6,15 @@
 //  - BM_ListFolderIntoCovers: a click in the folder tree: the scan, one
 //    placeholder cover per file and the first cover inspected;
 //  - BM_AddEmptyCovers: the strip's part of that click, the placeholders.
-// The ratios to the bare listing are printed at the end. Each placeholder
-// cover is a 256 x 256 picture unless the strip shares them, so the first
-// benchmark that makes covers also pays for faulting that memory in.
-// LX_BENCH_FILES sets another folder size (the CTest smoke run uses a small
-// one).
+// The scan and the click are each timed in turn with a bare listing, and
+// their "ratio" counters give them against it (goal for the click: at most
+// 2). Each placeholder cover is a 256 x 256 picture unless the strip shares
+// them, so the first benchmark that makes covers also pays for faulting that
+// memory in. LX_BENCH_FILES sets another folder size (the CTest smoke run
+// uses a small one).
 
+#include "baselineratio.h"
+#include "benchreporter.h"
 #include "coverflowbrowser.h"
 #include "folderscan.h"
 #include "lumiviewer.h"
@@ -24,10 +27,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -51,27 +50,40 @@ void makeFolder()
         QFile(folder->filePath(QStringLiteral("notes_%1.txt").arg(i))).open(QIODevice::WriteOnly);
 }
 
+bool bareListing()
+{
+    QStringList names;
+    QDirIterator it(folder->path(), QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        names.append(it.fileName());
+    }
+    benchmark::DoNotOptimize(names);
+    return names.size() == fileCount + fileCount / 100;
+}
+
 void BM_BareListing(benchmark::State &state)
 {
     for (auto _ : state) {
-        QStringList names;
-        QDirIterator it(folder->path(), QDir::Files);
-        while (it.hasNext()) {
-            it.next();
-            names.append(it.fileName());
+        if (!bareListing()) {
+            state.SkipWithError("the folder did not list");
+            break;
         }
-        benchmark::DoNotOptimize(names);
     }
 }
 BENCHMARK(BM_BareListing)->Unit(benchmark::kMillisecond);
 
 void BM_ScanFolderNames(benchmark::State &state)
 {
-    for (auto _ : state) {
-        QDir dir(folder->path());
-        QStringList paths = listFolderForMode(dir, LXFilesMode);
-        benchmark::DoNotOptimize(paths);
-    }
+    benchratio::runAgainstBaseline(
+        state,
+        [] {
+            QDir dir(folder->path());
+            QStringList paths = listFolderForMode(dir, LXFilesMode);
+            benchmark::DoNotOptimize(paths);
+            return paths.size() == fileCount;
+        },
+        bareListing);
 }
 BENCHMARK(BM_ScanFolderNames)->Unit(benchmark::kMillisecond);
 
@@ -79,11 +91,13 @@ void BM_ListFolderIntoCovers(benchmark::State &state)
 {
     LumiViewer window;
     const QModelIndex index = window.fileSystemModel->index(folder->path());
-    for (auto _ : state) {
-        QMetaObject::invokeMethod(&window, "clickedFolder", Q_ARG(QModelIndex, index));
-        if (window.coverFlowBrowser->coverCount() != fileCount)
-            state.SkipWithError("the folder did not list");
-    }
+    benchratio::runAgainstBaseline(
+        state,
+        [&] {
+            QMetaObject::invokeMethod(&window, "clickedFolder", Q_ARG(QModelIndex, index));
+            return window.coverFlowBrowser->coverCount() == fileCount;
+        },
+        bareListing);
 }
 BENCHMARK(BM_ListFolderIntoCovers)->Unit(benchmark::kMillisecond);
 
@@ -101,20 +115,6 @@ void BM_AddEmptyCovers(benchmark::State &state)
 }
 BENCHMARK(BM_AddEmptyCovers)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps the time per iteration of each benchmark.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> perIteration;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -124,16 +124,8 @@ int main(int argc, char **argv)
     if (const int n = qEnvironmentVariableIntValue("LX_BENCH_FILES"); n > 0) fileCount = n;
     makeFolder();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto base = reporter.perIteration.find("BM_BareListing");
-    if (base != reporter.perIteration.end() && base->second > 0) {
-        for (const auto &[name, time] : reporter.perIteration)
-            if (name != base->first)
-                std::printf("%s / BM_BareListing = %.2f (%d files)\n", name.c_str(),
-                            time / base->second, fileCount);
-    }
+    BenchReporter reporter;
+    const int status = reporter.run();
     delete folder;
-    return 0;
+    return status;
 }

@@ -1,6 +1,9 @@
 // Load times of the three readers against a plain read of the same file's
-// bytes in the same run: a 256^3 volume, a 200 000-vertex mesh (normals and
-// statistics included) and a 512 x 512 DICOM slice.
+// bytes, the two timed in turn in the same run ("ratio" = load / read): a
+// 256^3 volume, a 200 000-vertex mesh (normals and statistics included) and a
+// 512 x 512 DICOM slice.
+#include "baselineratio.h"
+#include "benchreporter.h"
 #include "dicomwriter.h"
 #include "docrawdata.h"
 #include "docsrf.h"
@@ -47,70 +50,73 @@ const Files &files()
     return f;
 }
 
-void rawRead(benchmark::State &state, const QString &path)
+// The baseline: the file's bytes read whole into memory.
+bool readBytes(const QString &path)
 {
-    for (auto _ : state) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) state.SkipWithError("cannot open");
-        QByteArray bytes = f.readAll();
-        benchmark::DoNotOptimize(bytes.data());
-        state.SetBytesProcessed(state.bytes_processed() + bytes.size());
-    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    benchmark::DoNotOptimize(bytes.data());
+    return bytes.size() == f.size();
 }
 
-void BM_RawRead_VMR(benchmark::State &state)
-{
-    rawRead(state, files().vmr);
-}
-void BM_RawRead_SRF(benchmark::State &state)
-{
-    rawRead(state, files().srf);
-}
-void BM_RawRead_DICOM(benchmark::State &state)
-{
-    rawRead(state, files().dicom);
-}
-
-void BM_Load_VMR(benchmark::State &state)
+void BM_VMR(benchmark::State &state)
 {
     LXSTCore core;
-    for (auto _ : state) {
-        DocVMR doc(&core);
-        if (!doc.load(files().vmr)) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(doc.voxels);
-    }
+    const QString &path = files().vmr;
+    benchratio::runAgainstBaseline(
+        state,
+        [&] {
+            DocVMR doc(&core);
+            const bool ok = doc.load(path);
+            benchmark::DoNotOptimize(doc.voxels);
+            return ok;
+        },
+        [&] { return readBytes(path); });
 }
 
-void BM_Load_SRF(benchmark::State &state)
+void BM_SRF(benchmark::State &state)
 {
     LXSTCore core;
-    for (auto _ : state) {
-        DocSRF doc(&core);
-        if (!doc.load(files().srf)) state.SkipWithError("load failed");
-        int edges = 0;
-        float lo = 0, hi = 0;
-        benchmark::DoNotOptimize(doc.edgeStatistics(edges, lo, hi));
-        benchmark::DoNotOptimize(doc.meanNumberOfNeighbors());
-    }
+    const QString &path = files().srf;
+    benchratio::runAgainstBaseline(
+        state,
+        [&] {
+            DocSRF doc(&core);
+            if (!doc.load(path)) return false;
+            int edges = 0;
+            float lo = 0, hi = 0;
+            benchmark::DoNotOptimize(doc.edgeStatistics(edges, lo, hi));
+            benchmark::DoNotOptimize(doc.meanNumberOfNeighbors());
+            return true;
+        },
+        [&] { return readBytes(path); });
 }
 
-void BM_Load_DICOM(benchmark::State &state)
+void BM_DICOM(benchmark::State &state)
 {
     LXSTCore core;
-    for (auto _ : state) {
-        DocRawData doc(&core);
-        if (!doc.load(files().dicom)) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(doc.pixels);
-    }
+    const QString &path = files().dicom;
+    benchratio::runAgainstBaseline(
+        state,
+        [&] {
+            DocRawData doc(&core);
+            const bool ok = doc.load(path);
+            benchmark::DoNotOptimize(doc.pixels);
+            return ok;
+        },
+        [&] { return readBytes(path); });
 }
 
 } // namespace
 
-BENCHMARK(BM_RawRead_VMR)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load_VMR)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawRead_SRF)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load_SRF)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawRead_DICOM)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Load_DICOM)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VMR)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SRF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DICOM)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    BenchReporter reporter;
+    return reporter.run();
+}

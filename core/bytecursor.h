@@ -118,6 +118,23 @@ private:
     qint64 m_size = 0;
 };
 
+// Fills n 32-bit values (floats or ints): one block read, or value by value
+// when the host is big-endian (the core's byte-order flag). Missing values
+// read as 0.
+template <typename T> void readArray32(ByteCursor &in, T *dst, qint64 n, bool byValue)
+{
+    static_assert(sizeof(T) == 4, "32-bit values");
+    if (n <= 0) return;
+    if (!byValue) {
+        in.read(dst, n * 4);
+        return;
+    }
+    for (qint64 i = 0; i < n; ++i) {
+        const quint32 bits = in.u32();
+        std::memcpy(dst + i, &bits, 4);
+    }
+}
+
 // Opens a regular file for reading without the device's own buffering (the
 // cursor buffers); false for anything that is not a regular file, so that a
 // name found in a file can never make a reader wait on a pipe or a device.

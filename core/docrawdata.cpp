@@ -2,6 +2,7 @@
 
 #include "bytecursor.h"
 #include "lxstcore.h"
+#include "vectorloops.h"
 
 #include <QFile>
 
@@ -72,45 +73,18 @@ struct PixelSums
     qint64 count = 1; // the count starts at 1, not 0
 };
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define LX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define LX_VECTOR_CLONES
-#endif
-
-// One pass over a block of at most 1024 values (so that the sums fit 32-bit
-// lanes, which the compiler vectorises): copies them from the file's bytes,
-// swapping their bytes when asked, sums the values of 100 and more and stores
-// negative values as 0.
-LX_VECTOR_CLONES void finishBlock(const char *__restrict src, qint16 *__restrict dst, int n,
-                                  bool swap, PixelSums &total)
-{
-    qint32 sum = 0, counted = 0;
-    qint64 squares = 0;
-    for (int i = 0; i < n; ++i) {
-        quint16 raw;
-        std::memcpy(&raw, src + 2 * i, 2);
-        raw = swap ? quint16(raw << 8 | raw >> 8) : raw;
-        const qint32 v = qint16(raw);
-        const bool keep = v >= 100;
-        sum += keep ? v : 0;
-        counted += keep ? 1 : 0;
-        squares += keep ? qint64(v * v) : 0;
-        dst[i] = qint16(v < 0 ? 0 : v);
-    }
-    total.sum += sum;
-    total.count += counted;
-    total.sumOfSquares += squares;
-}
-
-// The exact sums of all pixels; the variance drawn from them cannot come out
-// negative from rounding.
+// The exact sums of all pixels.
 PixelSums finishPixels(const char *src, qint16 *dst, qint64 count, bool swap)
 {
+    const VectorLoops &loops = VectorLoops::active();
     PixelSums total;
-    for (qint64 start = 0; start < count; start += 1024)
-        finishBlock(src + 2 * start, dst + start, int(qMin<qint64>(1024, count - start)), swap,
-                    total);
+    for (qint64 start = 0; start < count; start += 1024) {
+        const VectorLoops::PixelBlockSums block = loops.finishPixelBlock(
+            src + 2 * start, dst + start, int(qMin<qint64>(1024, count - start)), swap);
+        total.sum += block.sum;
+        total.count += block.counted;
+        total.sumOfSquares += block.sumOfSquares;
+    }
     return total;
 }
 
@@ -417,8 +391,11 @@ bool DocRawData::readBytes(const QByteArray &bytes)
     const PixelSums sums = finishPixels(in.window(), pixels, count, dataByteOrder != hostOrder);
     const double n = double(sums.count);
     const double mean = double(sums.sum) / n;
+    // Never negative: with k values summed and the count at k + 1 the exact
+    // variance is at least sumOfSquares / n^2, a share 1 / n of the first
+    // term, far above its rounding error for the at most 65535^2 pixels.
     const double variance = double(sums.sumOfSquares) / n - mean * mean;
     pixelMean = float(mean);
-    pixelStdDev = float(std::sqrt(variance > 0.0 ? variance : 0.0));
+    pixelStdDev = float(std::sqrt(variance));
     return true;
 }

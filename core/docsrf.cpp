@@ -4,6 +4,7 @@
 #include "docsmp.h"
 #include "lxstcore.h"
 #include "srfneighbors.h"
+#include "vectorloops.h"
 
 #include <QFile>
 
@@ -46,14 +47,6 @@ template <typename T> void readArray(ByteCursor &in, T *dst, qint64 n, bool byVa
     }
 }
 
-// The long loops below also come in an AVX2 version, chosen at load time on
-// processors that have it; both give the same results.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define LX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define LX_VECTOR_CLONES
-#endif
-
 // The two edges of every ring pair of vertex i: e1 = p - pa, e2 = pa - pb.
 inline void gatherEdges(const float *__restrict x, const float *__restrict y,
                         const float *__restrict z, qint32 i, const qint32 *__restrict ring, int n,
@@ -75,48 +68,6 @@ inline void gatherEdges(const float *__restrict x, const float *__restrict y,
         e2z[k] = az - bz;
         ax = bx, ay = by, az = bz;
     }
-}
-
-// triangleNormal for a run of pairs: (p - pa) x (pa - pb), normalised, with
-// e1 = p - pa and e2 = pa - pb given per pair.
-LX_VECTOR_CLONES void triangleNormals(const float *__restrict e1x, const float *__restrict e1y,
-                                      const float *__restrict e1z, const float *__restrict e2x,
-                                      const float *__restrict e2y, const float *__restrict e2z,
-                                      float *__restrict tx, float *__restrict ty,
-                                      float *__restrict tz, size_t m)
-{
-    for (size_t q = 0; q < m; ++q) {
-        const float cx = e1y[q] * e2z[q] - e1z[q] * e2y[q];
-        const float cy = e1z[q] * e2x[q] - e1x[q] * e2z[q];
-        const float cz = e1x[q] * e2y[q] - e1y[q] * e2x[q];
-        const float length = std::sqrt(cx * cx + cy * cy + cz * cz);
-        const float divisor = length + float(length == 0.0f); // a length of 0 counts as 1
-        tx[q] = cx / divisor;
-        ty[q] = cy / divisor;
-        tz[q] = cz / divisor;
-    }
-}
-
-// The vertex normal from its sum of pairs: divided by the pair count, then
-// normalised (a length of 0 counts as 1).
-LX_VECTOR_CLONES void meanNormals(float *__restrict x, float *__restrict y, float *__restrict z,
-                                  const float *__restrict pairs, size_t n)
-{
-    for (size_t v = 0; v < n; ++v) {
-        const float sx = x[v] / pairs[v], sy = y[v] / pairs[v], sz = z[v] / pairs[v];
-        const float length = std::sqrt(sx * sx + sy * sy + sz * sz);
-        const float divisor = length + float(length == 0.0f);
-        x[v] = sx / divisor;
-        y[v] = sy / divisor;
-        z[v] = sz / divisor;
-    }
-}
-
-LX_VECTOR_CLONES void edgeLengths(const double *__restrict dx, const double *__restrict dy,
-                                  const double *__restrict dz, double *__restrict length, int m)
-{
-    for (int e = 0; e < m; ++e)
-        length[e] = std::sqrt(dx[e] * dx[e] + dy[e] * dy[e] + dz[e] * dz[e]);
 }
 
 bool indicesInRange(const qint32 *idx, qint64 n, qint32 vertexCount)
@@ -353,8 +304,9 @@ float DocSRF::edgeStatistics(int &edgeCount, float &minLength, float &maxLength)
     constexpr int Chunk = 1024;
     double dx[Chunk] = {}, dy[Chunk] = {}, dz[Chunk] = {}, length[Chunk] = {};
     int m = 0;
+    const VectorLoops &loops = VectorLoops::active();
     auto flush = [&]() {
-        edgeLengths(dx, dy, dz, length, m);
+        loops.edgeLengths(dx, dy, dz, length, m);
         for (int e = 0; e < m; ++e) {
             sum += length[e];
             minimum = length[e] < minimum ? length[e] : minimum;
@@ -412,6 +364,7 @@ void DocSRF::computeVertexNormals()
     // -10000), so the triangle normals of a run of vertices can be computed
     // ahead, side by side, and summed afterwards in ring order with the codes
     // as they are by then; the result is the same as one vertex at a time.
+    const VectorLoops &loops = VectorLoops::active();
     std::vector<float> buffer, runSum;
     std::vector<qint32> runIndex;
     qint32 first = 0;
@@ -435,7 +388,7 @@ void DocSRF::computeVertexNormals()
                         e1x + q, e1y + q, e1z + q, e2x + q, e2y + q, e2z + q);
             q += size_t(n);
         }
-        triangleNormals(e1x, e1y, e1z, e2x, e2y, e2z, tx, ty, tz, m);
+        loops.triangleNormals(e1x, e1y, e1z, e2x, e2y, e2z, tx, ty, tz, m);
         // Sums in ring order with the codes as they are by then; the vertex
         // normals of the run are then divided and normalised side by side.
         if (runIndex.size() < size_t(last - first))
@@ -467,8 +420,8 @@ void DocSRF::computeVertexNormals()
             ++r;
         }
         const size_t stride = size_t(last - first);
-        meanNormals(runSum.data(), runSum.data() + stride, runSum.data() + 2 * stride,
-                    runSum.data() + 3 * stride, r);
+        loops.meanNormals(runSum.data(), runSum.data() + stride, runSum.data() + 2 * stride,
+                          runSum.data() + 3 * stride, r);
         for (size_t v = 0; v < r; ++v) {
             normalX[runIndex[v]] = runSum[v];
             normalY[runIndex[v]] = runSum[v + stride];

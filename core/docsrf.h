@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class DocSMP;
 class LXSTCore;
 class QIODevice;
@@ -63,6 +65,23 @@ public:
     // and vertex count; returns name on success, else an empty string.
     QString loadSecondVertexSet(const QString &name);
 
+    // Surface maps (docsmp.cpp, docsrf_colouring.cpp).
+    // Replaces the map set with a new one read from path; false, with the
+    // old set kept, when no such file exists, and false with an empty set
+    // when it cannot be read.
+    bool loadSMP(const QString &path);
+    // Colours the vertices from the selected maps of the set: the caller
+    // restores the codes as read first (restoreOrSaveVertexColors). Leaves
+    // the codes as they are without a set, maps, selection or geometry, or
+    // when the memory for the colouring cannot be had.
+    void applySMPColors();
+    // Resets the entries of codes (one per vertex, -1 for "not coloured") of
+    // every cluster of coloured neighbours whose area is not above minArea to
+    // the vertex's saved code; areas are measured on the second vertex set
+    // when there is one. False, with codes untouched, when the memory for the
+    // filter cannot be had.
+    bool removeSmallClusters(VertexColorCode *codes, int minArea);
+
     LXSTCore *core;
     qint32 vertexCount = 0;
     qint32 triangleCount = 0;
@@ -96,4 +115,11 @@ public:
 
 private:
     void dropSecondVertexSet();
+    // The triangles around each vertex as one table: vertex v's are
+    // incidentTriangleList[incidentTriangleStarts[v] ..
+    // incidentTriangleStarts[v + 1] - 1]. Built by the cluster filter on first
+    // use and kept, since the triangles never change after the load.
+    bool buildIncidentTriangles();
+    std::vector<qint64> incidentTriangleStarts;
+    std::vector<qint32> incidentTriangleList;
 };

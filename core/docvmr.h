@@ -8,6 +8,7 @@ class DocVMP;
 class DocVMPv6;
 class LXSTCore;
 class QIODevice;
+class VMPMap;
 
 // One anatomical volume (.vmr): one byte per voxel with its dimensions,
 // offsets, voxel size, Talairach flag, spatial transformations and its two
@@ -42,6 +43,27 @@ public:
     // The same over an open device positioned at the start of the volume;
     // path names the file for filePath, fileName and folder.
     bool read(QIODevice *device, const QString &path);
+
+    // Volume maps (docvmr_maps.cpp). The loaders return 0 when the file is
+    // missing or cannot be read for this volume, 1 on success and 2 for a
+    // file of the other generation; a missing file leaves both sets alone.
+    //
+    // Reads an older-format .vmp file into a new displayMaps.
+    int loadVMP(const QString &path);
+    // Reads a newer-format file into a new v6Maps (dropped again on 2);
+    // displayMaps is not touched.
+    int loadVMPv6(const QString &path);
+    // Rebuilds displayMaps from the selected maps of v6Maps, resampled onto
+    // the volume's voxels (interpolate 0: nearest, otherwise trilinear), each
+    // with its map's settings; selected entries that name no map are left
+    // out. Nothing without v6Maps, and no displayMaps when nothing is selected.
+    void prepareDisplayMaps(int interpolate);
+    // Appends to displayMaps (made with v6Maps' box when there is none) one
+    // map of the values of a v6Maps map, resampled onto every volume voxel of
+    // the box; the voxels on the box's end planes stay 0. Returns the new
+    // map, or null without v6Maps or when displayMaps has another box.
+    VMPMap *resampleMapToDisplay(const float *values, int interpolate, const QString &name,
+                                 qint32 mapType);
 
     LXSTCore *core;
     qint32 dimX = 0;

@@ -26,7 +26,9 @@ void LxProperty::setPropertyName(const QString &name)
 
 void LxProperty::setValue(const QVariant &value)
 {
-    if (isGroup())
+    // An unchanged value repaints nothing: the cross-hair rows are set on
+    // every cross move, mostly with one row changed.
+    if (isGroup() || (m_value.metaType() == value.metaType() && m_value == value))
         return;
     m_value = value;
     emit m_manager->propertyChanged(this);

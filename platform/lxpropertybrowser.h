@@ -20,6 +20,7 @@ public:
     QString propertyName() const { return m_name; }
     void setPropertyName(const QString &name);
     QVariant value() const { return m_value; }
+    // Sets the value; an equal value of the same type changes nothing.
     void setValue(const QVariant &value);
     // Value as shown in a browser (empty for groups).
     QString valueText() const;

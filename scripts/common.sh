@@ -5,7 +5,7 @@ LX_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core locales
     libbenchmark-dev clang libclang-rt-14-dev
     libxcb1-dev libxcb-res0-dev
 )

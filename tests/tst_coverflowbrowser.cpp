@@ -261,8 +261,8 @@ void TestCoverFlowBrowser::emitTable_data()
     QTest::newRow("index -1") << Action::IndexBelowZero << 2 << 0 << 0;
     QTest::newRow("index = count") << Action::IndexPastEnd << 2 << 0 << 0;
     QTest::newRow("step, settle at rest") << Action::StepNext << 3 << 0 << 1;
-    QTest::newRow("key Right") << Action::KeyRight << 3 << 0 << 2;
-    QTest::newRow("key Minus") << Action::KeyMinus << 1 << 0 << 2;
+    QTest::newRow("key Right") << Action::KeyRight << 3 << 1 << 2;
+    QTest::newRow("key Minus") << Action::KeyMinus << 1 << 1 << 2;
     QTest::newRow("key Return") << Action::KeyReturn << 2 << 0 << 1;
     QTest::newRow("keypad Enter") << Action::KeyEnter << 2 << 0 << 0;
     QTest::newRow("drag two steps, release") << Action::DragTwoStepsAndRelease << 4 << 2 << 1;
@@ -521,6 +521,12 @@ void TestCoverFlowBrowser::flickFrames()
     m_strip->flickVelocity = 40;
     frame(0);
     QCOMPARE(m_strip->currentCoverIndex, 19);
+    // Leftward, the first cover is reached and never passed.
+    m_strip->setCurrentCoverIndex(2);
+    m_strip->flickVelocity = -40;
+    for (int f : {0, 10, 20})
+        frame(f);
+    QCOMPARE(m_strip->currentCoverIndex, 0);
 }
 
 // At scale 1 a right press 50 pixels beside the middle keeps the current
@@ -746,8 +752,9 @@ void TestCoverFlowBrowser::renderedFrame()
     QVERIFY(!isBlack(573, 148));
     // Reflection below the cover: the mirrored frame first, then the faded
     // grey, darker than the cover above it.
+    QVERIFY(grey(350, 274) > 110);
     QVERIFY(grey(350, 277) > 50);
-    QVERIFY(grey(350, 277) < grey(350, 274) || grey(350, 274) > 110);
+    QVERIFY(grey(350, 277) < grey(350, 274) - 20);
     QVERIFY(grey(350, 300) > 5);
     QVERIFY(grey(350, 300) < grey(350, 252));
     // Background.

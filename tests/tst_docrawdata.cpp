@@ -3,11 +3,15 @@
 #include "lxstcore.h"
 #include "vmrwriter.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 
 Q_DECLARE_METATYPE(DicomElement)
 
@@ -194,21 +198,43 @@ void TestDocRawData::headerTexts()
 }
 
 // Numeric texts are read with a point as the decimal separator whatever the
-// process's locale says.
+// process's locale says; the test makes a locale with a decimal comma of its
+// own, so that it never depends on the machine's locales.
 void TestDocRawData::numbersIgnoreTheLocale()
 {
+    const QString locales = m_dir.filePath("locales");
+    QVERIFY(QDir().mkpath(locales));
+    QProcess localedef;
+    localedef.start("localedef",
+                    {"-i", "de_DE", "-f", "UTF-8", QDir(locales).filePath("de_DE.UTF-8")});
+    localedef.waitForFinished(120000);
+    QVERIFY2(QFile::exists(QDir(locales).filePath("de_DE.UTF-8/LC_NUMERIC")),
+             "localedef could not make de_DE.UTF-8 (are the locales sources installed?)");
+
     const QByteArray before = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE"))
-        QSKIP("no locale with a decimal comma is installed");
+    const QByteArray locPath = qgetenv("LOCPATH");
+    qputenv("LOCPATH", QFile::encodeName(locales));
+    const auto restore = qScopeGuard([&] {
+        std::setlocale(LC_NUMERIC, before.constData());
+        if (locPath.isNull())
+            qunsetenv("LOCPATH");
+        else
+            qputenv("LOCPATH", locPath);
+    });
+    QVERIFY(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"));
+    QCOMPARE(std::localeconv()->decimal_point, ",");
+    QCOMPARE(std::atof("2.75"), 2.0); // the C library now stops at the point
+
     DicomContent d = fourPixelSlice();
     setElement(d, dicomText(0x0018, 0x0050, "DS", " 2.75mm"));
+    setElement(d, dicomText(0x0028, 0x0030, "DS", "0.5\\1e-1"));
     setElement(d, dicomText(0x0020, 0x0013, "IS", "  +17 "));
     LXSTCore core;
     DocRawData doc(&core);
-    const bool ok = load(doc, writeDicom(d));
-    std::setlocale(LC_NUMERIC, before.constData());
-    QVERIFY(ok);
+    QVERIFY(load(doc, writeDicom(d)));
     QCOMPARE(doc.sliceThickness, 2.75f);
+    QCOMPARE(doc.rowSpacing, 0.5f);
+    QCOMPARE(doc.columnSpacing, 0.1f);
     QCOMPARE(doc.instanceNumber, 17);
 }
 
@@ -224,7 +250,8 @@ void TestDocRawData::statistics_data()
     QTest::newRow("unsigned values above 32767 become 0")
         << QVector<qint16>{qint16(40000 - 65536), 200, 200, 99} << 400.0 / 3
         << std::sqrt(80000.0 / 3 - (400.0 / 3) * (400.0 / 3)) << QVector<qint16>{0, 200, 200, 99};
-    // All equal: the variance is 0, never a negative rounding error.
+    // All equal: with the count starting at 1 the mean is 4/5 of the value
+    // and the spread is not 0.
     QTest::newRow("equal values") << QVector<qint16>{30001, 30001, 30001, 30001} << 24000.8
                                   << std::sqrt(30001.0 * 30001 * 4 / 5 - 24000.8 * 24000.8)
                                   << QVector<qint16>{30001, 30001, 30001, 30001};

@@ -219,37 +219,51 @@ void TestDocSRF::hiddenVertices()
 
 void TestDocSRF::edgeStatistics_data()
 {
-    QTest::addColumn<float>("scale");
-    QTest::addColumn<QVector<qint32>>("codes");
+    QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("count");
     QTest::addColumn<double>("minimum");
     QTest::addColumn<double>("maximum");
     QTest::addColumn<double>("mean");
+    auto tetrahedronWith = [](float scale, const QVector<qint32> &codes) {
+        SrfContent s = tetrahedron(scale);
+        s.colorCodes = codes;
+        return writeSrf(s);
+    };
     const double s5 = std::sqrt(5.0), s10 = std::sqrt(10.0), s13 = std::sqrt(13.0);
-    QTest::newRow("tetrahedron") << 1.0f << QVector<qint32>{0, 1, 0, 1, 0} << 6 << 1.0 << s13
+    QTest::newRow("tetrahedron") << tetrahedronWith(1.0f, {0, 1, 0, 1, 0}) << 6 << 1.0 << s13
                                  << (6 + s5 + s10 + s13) / 6;
     QTest::newRow("all edges above 1000")
-        << 2000.0f << QVector<qint32>{0, 0, 0, 0, 0} << 6 << 1000.0 << 2000 * s13
+        << tetrahedronWith(2000.0f, {0, 0, 0, 0, 0}) << 6 << 1000.0 << 2000 * s13
         << 2000 * (6 + s5 + s10 + s13) / 6;
     QTest::newRow("no visible edge")
-        << 1.0f << QVector<qint32>{-1, -1, -1, -1, 0} << 0 << 1000.0 << 0.0 << qQNaN();
+        << tetrahedronWith(1.0f, {-1, -1, -1, -1, 0}) << 0 << 1000.0 << 0.0 << qQNaN();
+    {
+        // Rings that are not symmetric: vertex 0 lists 1 and 2, which list
+        // only each other. Edges count from their lower-numbered end: 0-1,
+        // 0-2 and 1-2, but not 2-1. (Rings of one entry keep 1 and 2 visible
+        // through the normal pass.)
+        SrfContent s;
+        s.x = {0, 3, 0};
+        s.y = {0, 0, 4};
+        s.z = {0, 0, 0};
+        s.colorCodes = {0, 0, 0};
+        s.rings = {{1, 2}, {2}, {1}};
+        QTest::newRow("one-sided rings") << writeSrf(s) << 3 << 3.0 << 5.0 << 4.0;
+    }
 }
 
-// Each visible edge counts once; the minimum starts at 1000.
+// Each visible edge counts once, at its lower-numbered end; the minimum
+// starts at 1000.
 void TestDocSRF::edgeStatistics()
 {
-    QFETCH(float, scale);
-    QFETCH(QVector<qint32>, codes);
+    QFETCH(QByteArray, file);
     QFETCH(int, count);
     QFETCH(double, minimum);
     QFETCH(double, maximum);
     QFETCH(double, mean);
-    SrfContent s = tetrahedron(scale);
-    s.x = {0, scale, 0, 0, 5};
-    s.colorCodes = codes;
     LXSTCore core;
     DocSRF doc(&core);
-    QVERIFY(doc.load(write(writeSrf(s))));
+    QVERIFY(doc.load(write(file)));
     int n = -1;
     float lo = -1, hi = -1;
     const float m = doc.edgeStatistics(n, lo, hi);
@@ -366,7 +380,7 @@ void TestDocSRF::secondVertexSet()
 }
 
 // A negative ring count is an empty ring, and a file cut short after its
-// counts loads with the missing values 0.
+// counts, or even before them, loads with the missing values 0.
 void TestDocSRF::damagedButLoadable()
 {
     SrfContent s = tetrahedron();
@@ -384,6 +398,19 @@ void TestDocSRF::damagedButLoadable()
     QCOMPARE(cut.triangles[11], 0);
     QCOMPARE(cut.triangles[9], 1);
     QVERIFY(!cut.hasStrips);
+
+    // A file of 0 bytes reads as all zeros: a mesh of type 0 without
+    // vertices or edges.
+    DocSRF empty(&core);
+    QVERIFY(empty.load(write(QByteArray(), "empty.srf")));
+    QCOMPARE(empty.meshType, 0);
+    QCOMPARE(empty.vertexCount, 0);
+    QCOMPARE(empty.triangleCount, 0);
+    QVERIFY(!empty.hasStrips);
+    int edges = -1;
+    float lo = 0, hi = 0;
+    QVERIFY(std::isnan(empty.edgeStatistics(edges, lo, hi)));
+    QCOMPARE(edges, 0);
 }
 
 void TestDocSRF::failures_data()
@@ -432,10 +459,11 @@ void TestDocSRF::failures_data()
         s.triangles = {0, 0, 0};
         QTest::newRow("triangles of a mesh without vertices") << writeSrf(s);
     }
-    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("missing file") << QByteArray(); // no file is written for it
 }
 
-// Counts the file cannot hold and indices outside the mesh fail the load.
+// Counts the file cannot hold and indices outside the mesh fail the load, as
+// does a file that is not there.
 void TestDocSRF::failures()
 {
     QFETCH(QByteArray, bytes);

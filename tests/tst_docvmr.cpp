@@ -58,6 +58,7 @@ private slots:
     void voxelLayoutAndCentres();
     void transformationsAndNames();
     void pathSplitting();
+    void truncatedVoxelBlock_data();
     void truncatedVoxelBlock();
     void failures_data();
     void failures();
@@ -150,6 +151,12 @@ void TestDocVMR::headerForms_data()
     QTest::newRow("v2 with a dimension above 256")
         << writeVmr(small(2, 257, 1, 1))
         << Fields{257, 1, 1, 0, 0, 0, 512, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("old header, dimension of exactly 256")
+        << writeVmr(small(1, 256, 2, 2))
+        << Fields{256, 2, 2, 0, 0, 0, 256, 0, 0, -1, -1, -1, 0, 0, -1, -1, -1, 0};
+    QTest::newRow("v2 with a dimension of exactly 256")
+        << writeVmr(small(2, 1, 1, 256))
+        << Fields{1, 1, 256, 0, 0, 0, 256, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0};
 }
 
 // Every version and header form fills exactly the fields it carries; the
@@ -243,24 +250,33 @@ void TestDocVMR::pathSplitting()
     QCOMPARE(bare.filePath, bare.folder + "a\\b.vmr");
 }
 
+void TestDocVMR::truncatedVoxelBlock_data()
+{
+    QTest::addColumn<int>("present"); // voxels of the 1000 in the file
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("60 %") << 600 << true;
+    QTest::newRow("exactly half") << 500 << true;
+    QTest::newRow("one voxel short of half") << 499 << false;
+    QTest::newRow("40 %") << 400 << false;
+}
+
 // A voxel block cut short loads with its missing voxels 0 while at least half
 // of it is in the file.
 void TestDocVMR::truncatedVoxelBlock()
 {
+    QFETCH(int, present);
+    QFETCH(bool, loads);
     VmrContent v = small(4, 10, 10, 10);
     v.voxels.fill(char(9));
-    QByteArray bytes = writeVmr(v).left(8 + 600);
     LXSTCore core;
     DocVMR doc(&core);
-    QVERIFY(doc.load(write(bytes)));
-    QCOMPARE(doc.voxels[599], 9);
-    for (int i = 600; i < 1000; ++i)
+    QCOMPARE(doc.load(write(writeVmr(v).left(8 + present))), loads);
+    if (!loads) return;
+    QCOMPARE(doc.voxels[present - 1], 9);
+    for (int i = present; i < 1000; ++i)
         QCOMPARE(doc.voxels[i], 0);
     QCOMPARE(doc.offsetX, 0);
     QCOMPARE(doc.voxelSizeX, -1.0f);
-
-    DocVMR tooShort(&core);
-    QVERIFY(!tooShort.load(write(writeVmr(v).left(8 + 400))));
 }
 
 void TestDocVMR::failures_data()

@@ -200,10 +200,14 @@ void TestMainWindow::docksAndWidgets()
 }
 
 // Three browsers, 7 groups and 44 rows, every value empty; the suite-file
-// browser's header groups start collapsed.
+// browser's header groups start collapsed. (Started in an empty folder: the
+// start listing fills the rows of its first file.)
 void TestMainWindow::propertyRows()
 {
+    QTemporaryDir empty;
+    QVERIFY(QDir::setCurrent(empty.path()));
     LumiViewer w;
+    QVERIFY(QDir::setCurrent(m_workDir.path()));
     QCOMPARE(rowsOf(w.picturePropertyBrowser),
              (QStringList{"File Properties", "File Properties/Name", "File Properties/Folder",
                           "File Properties/Size", "Image Properties", "Image Properties/Width:",

@@ -520,9 +520,9 @@ void TestMeshViewer::litSphereKeepsItsLightSide()
             litBrightness(mirrored, QRect(130, 110, 50, 80)) + 30);
 }
 
-// Drawing from vertex arrays gives the frame that immediate mode gives, for
-// strips, for the triangle list with a hidden vertex, in lines and
-// transparent.
+// Drawing from vertex arrays (the path checked to have run) gives the frame
+// that immediate mode gives, for strips, for the triangle list with a hidden
+// vertex, in lines and transparent.
 void TestMeshViewer::arraysDrawLikeImmediateMode_data()
 {
     QTest::addColumn<int>("style");
@@ -548,8 +548,10 @@ void TestMeshViewer::arraysDrawLikeImmediateMode()
     mesh()->drawStyle = style;
     m_view->useVertexArrays = true;
     const QImage arrays = m_view->grabFramebuffer();
+    QVERIFY(m_view->lastFrameFromArrays);
     m_view->useVertexArrays = false;
     const QImage immediate = m_view->grabFramebuffer();
+    QVERIFY(!m_view->lastFrameFromArrays);
     QVERIFY(!allBlack(arrays, arrays.rect()));
     int differing = 0;
     for (int y = 0; y < arrays.height(); ++y)

@@ -741,8 +741,9 @@ void TestVolumeViewer::pinchAndPanGestures()
     view->panTriggered(pan);
     QCOMPARE(crossOf(*view), (Voxel{3, 4, 5}));
     QCOMPARE(view->sliceImage.cacheKey(), picture); // not every update rebuilds
-    if (QCursor::pos() == view->mapToGlobal(start + QPoint(25, 50)))
-        QCOMPARE(view->mapFromGlobal(QCursor::pos()), start + QPoint(25, 50));
+    // The pointer went along with the fingers, and the cross is under it.
+    QCOMPARE(QCursor::pos(), view->mapToGlobal(start + QPoint(25, 50)));
+    QCOMPARE(QPoint(view->lastCrossMouseX, view->lastCrossMouseY), start + QPoint(25, 50));
     pan.state = Qt::GestureFinished;
     pan.delta = QPointF();
     view->panTriggered(pan);

@@ -4,12 +4,18 @@
 //   makefuzzseeds <fuzz/corpus folder>
 
 #include "dicomwriter.h"
+#include "smpwriter.h"
 #include "srfwriter.h"
+#include "vmpv6writer.h"
+#include "vmpwriter.h"
 #include "vmrwriter.h"
 
 #include <QDir>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -18,6 +24,66 @@ VmrContent smallVolume(int version)
 {
     VmrContent v = syntheticHeadVolume(version == 1 ? 12 : 8);
     v.version = version;
+    return v;
+}
+
+// Map files for the fuzz targets' volume: 16^3 voxels at offsets (2, 3, 4)
+// in a framing cube of 32 (fuzz/fuzzvolume.h).
+VmpContent smallVmp(int version)
+{
+    VmpContent v;
+    v.version = version;
+    v.headerMapType = version == 2 ? 3 : 1;
+    v.headerLagCount = 4;
+    v.volumeDim[0] = v.volumeDim[1] = v.volumeDim[2] = 16;
+    const qint32 box[7] = {4, 11, 5, 12, 3, 10, 1};
+    std::copy(box, box + 7, v.box);
+    const double origin[3] = {4, 5, 3};
+    for (int m = 0; m < 2; ++m) {
+        VmpMapContent map;
+        map.mapType = m == 1 ? 3 : 1;
+        map.lagCount = 5, map.maxLag = 4;
+        map.clusterSize = 6;
+        map.clusterCheck = 1;
+        map.lowerThreshold = m == 1 ? 0.3f : 2.0f;
+        map.signMode = 3;
+        map.name = "map " + QByteArray::number(m);
+        map.values =
+            blobMapValues(8, 8, 8, origin, 1.0, {{7, 8, 6, 1.5, 6.0}, {9, 10, 8, 1.0, -5.0}});
+        v.maps.append(map);
+    }
+    return v;
+}
+
+VmpV6Content smallVmpV6(int version)
+{
+    VmpV6Content v;
+    v.version = version;
+    v.withMagic = version >= 5;
+    v.timePointCount = 3;
+    v.parameterCount = 2;
+    v.parameterNames = {"Onset", "Width"};
+    v.linkedFiles[0] = "run.vtc";
+    // In framing-cube coordinates; less the offsets 2..14, 2..14 and 2..11.
+    const qint32 box[7] = {4, 16, 5, 17, 6, 15, 3};
+    std::copy(box, box + 7, v.box);
+    const double origin[3] = {2, 2, 2};
+    for (int m = 0; m < 2; ++m) {
+        VmpV6MapContent map;
+        map.mapType = m == 1 ? 3 : 1;
+        map.lowerThreshold = m == 1 ? 0.3f : 2.0f;
+        map.name = "component " + QByteArray::number(m);
+        map.furtherName = "further";
+        map.lagCount = 5, map.maxLag = 4;
+        map.clusterSize = 2;
+        map.clusterCheck = 1;
+        map.fdrTable = {0.01f, 3.0f, 4.0f};
+        map.timeCourse = {1, 2, 3};
+        map.parameterValues = {0.5f, 0.25f};
+        map.values =
+            blobMapValues(4, 4, 3, origin, 3.0, {{6, 7, 5, 3.0, 6.0}, {10, 9, 8, 2.0, -5.0}});
+        v.maps.append(map);
+    }
     return v;
 }
 
@@ -30,7 +96,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
-    for (const char *sub : {"vmr", "srf", "dicom"})
+    for (const char *sub : {"vmr", "srf", "smp", "dicom", "vmp", "vmpv6"})
         QDir().mkpath(root + '/' + sub);
     bool ok = true;
     auto put = [&](const QString &name, const QByteArray &bytes) {
@@ -69,6 +135,43 @@ int main(int argc, char **argv)
     SrfContent none;
     none.meshType = -1;
     put("srf/no-geometry.srf", writeSrf(none));
+
+    // Surface maps for the fuzz target's mesh, syntheticBrainMesh(5, 6).
+    const SrfContent small = syntheticBrainMesh(5, 6);
+    const SmpContent maps = sampleSurfaceMaps(small);
+    put("smp/v4-blobs-and-lags.smp", writeSmp(maps));
+    put("smp/v3-lag-map-by-value.smp", [&] {
+        SmpContent s = maps;
+        s.version = 3;
+        s.maps[2].showLagValues = 1;
+        s.maps[2].clusterSize = 0;
+        return writeSmp(s);
+    }());
+    put("smp/v2-header-lag-type.smp", [&] {
+        SmpContent s = maps;
+        s.version = 2;
+        s.headerMapType = 3;
+        s.headerLagCount = 5;
+        return writeSmp(s);
+    }());
+    put("smp/v1-plain.smp", [&] {
+        SmpContent s = maps;
+        s.version = 1;
+        return writeSmp(s);
+    }());
+    put("smp/v0-plain.smp", [&] {
+        SmpContent s = maps;
+        s.version = 0;
+        return writeSmp(s);
+    }());
+    put("smp/own-colours-blended.smp", [&] {
+        SmpContent s = maps;
+        for (int i = 0; i < s.maps.size(); ++i) {
+            s.maps[i].useOwnColors = 1;
+            s.maps[i].opacity = i == 0 ? 0.0f : 0.5f;
+        }
+        return writeSmp(s);
+    }());
 
     const QVector<qint16> pixels = syntheticHeadSlice(8, 0);
     put("dicom/preamble-implicit-le.dcm", writeDicom(dicomSlice(8, 8, pixels, false, false, true)));
@@ -117,6 +220,35 @@ int main(int argc, char **argv)
     put("srf/strip-length-huge.srf", patched(v3, int(v3.size()) - 4, le32(0x10000000)));
 
     {
+        SmpContent s = maps;
+        s.mapCount = 32767;
+        put("smp/map-count-huge.smp", writeSmp(s));
+        s.mapCount = -1;
+        put("smp/values-cut-short.smp", writeSmp(s).chopped(small.vertexCount() * 2 - 8));
+        put("smp/values-less-than-half.smp", writeSmp(s).chopped(small.vertexCount() * 2 + 4));
+        s.maps[2].values[0] = std::numeric_limits<float>::quiet_NaN();
+        s.maps[2].values[1] = std::numeric_limits<float>::infinity();
+        s.maps[2].values[2] = 1e30f;
+        s.maps[2].values[3] = -2147483648.0f;
+        s.maps[2].lagCount = 1;
+        put("smp/lag-not-an-int.smp", writeSmp(s));
+        s = maps;
+        for (SmpMapContent &m : s.maps) {
+            m.upperThreshold = m.lowerThreshold;
+            m.clusterCheck = 1;
+            m.clusterSize = -5;
+        }
+        s.maps[0].values[5] = std::numeric_limits<float>::quiet_NaN();
+        put("smp/equal-thresholds.smp", writeSmp(s));
+        s = maps;
+        s.mapCount = 0;
+        put("smp/no-maps.smp", writeSmp(s));
+        s.mapCount = -1;
+        s.vertexCount = small.vertexCount() + 1;
+        put("smp/another-vertex-count.smp", writeSmp(s));
+    }
+
+    {
         DicomContent d = dicomSlice(8, 8, pixels, false, false, true);
         d.elements.insert(1, {0x0008, 0x1140, "SQ", QByteArray(40, '\xfe'), true});
         QByteArray b = writeDicom(d);
@@ -132,5 +264,55 @@ int main(int argc, char **argv)
         const int at = int(name.indexOf(QByteArray("\x10\x00\x10\x00", 4)));
         put("dicom/header-length-above-limit.dcm", patched(name, at + 4, le32(0x00200000)));
     }
+    for (int version = 0; version <= 4; ++version)
+        put(QStringLiteral("vmp/v%1-two-maps.vmp").arg(version), writeVmp(smallVmp(version)));
+    put("vmpv6/v6-components.vmp", writeVmpV6(smallVmpV6(6)));
+    put("vmpv6/v5-components.vmp", writeVmpV6(smallVmpV6(5)));
+    put("vmpv6/v4-components.vmp", writeVmpV6(smallVmpV6(4)));
+    put("vmpv6/v3-without-magic.map", writeVmpV6(smallVmpV6(3)));
+    put("vmpv6/v2-without-magic.map", writeVmpV6(smallVmpV6(2)));
+
+    const QByteArray vmp = writeVmp(smallVmp(4));
+    put("vmp/map-count-negative.vmp", patched(vmp, 2, le32(-1)));
+    put("vmp/map-count-huge.vmp", patched(vmp, 2, le32(0x7fffffff)));
+    {
+        VmpContent v = smallVmp(4);
+        v.box[0] = INT_MIN, v.box[1] = INT_MAX, v.box[2] = INT_MIN, v.box[3] = INT_MAX;
+        put("vmp/extents-beyond-64-bits.vmp", writeVmp(v));
+        v = smallVmp(4);
+        v.box[1] = 3;
+        put("vmp/box-end-before-start.vmp", writeVmp(v));
+        v = smallVmp(4);
+        v.volumeDim[2] = 40;
+        put("vmp/box-moved-below-0.vmp", writeVmp(v));
+        v = smallVmp(1);
+        v.volumeDim[2] = 9;
+        put("vmp/v1-box-moved-deeper.vmp", writeVmp(v));
+    }
+    put("vmp/values-cut-short.vmp", vmp.left(vmp.size() - 2000));
+
+    const QByteArray v6 = writeVmpV6(smallVmpV6(6));
+    put("vmpv6/map-count-negative.vmp", patched(v6, 8, le32(-1)));
+    put("vmpv6/time-points-huge.vmp", patched(v6, 12, le32(0x7fffffff)));
+    put("vmpv6/resolution-0.vmp", patched(v6, 60, le32(0)));
+    put("vmpv6/resolution-huge.vmp", patched(v6, 60, le32(0x7fffffff)));
+    put("vmpv6/box-start-overflow.vmp", patched(v6, 36, le32(INT_MIN)));
+    put("vmpv6/box-beyond-framing-cube.vmp", patched(v6, 40, le32(4000)));
+    {
+        VmpV6Content v = smallVmpV6(6);
+        v.maps[1].fdrTable.clear();
+        v.maps[1].fdrTrailingValue = 0x7e7e7e7e;
+        const QByteArray b = writeVmpV6(v);
+        put("vmpv6/fdr-count-huge.vmp",
+            patched(b, int(b.indexOf(le32(0x7e7e7e7e))) - 4, le32(0x10000000)));
+        v = smallVmpV6(6);
+        v.maps[0].name = QByteArray(400, 'c');
+        put("vmpv6/name-too-long.vmp", writeVmpV6(v));
+        v = smallVmpV6(5);
+        for (float &value : v.maps[1].values)
+            value = 3.0e9f;
+        put("vmpv6/lags-beyond-an-int.vmp", writeVmpV6(v));
+    }
+    put("vmpv6/values-cut-short.vmp", v6.left(v6.size() - 100));
     return ok ? 0 : 1;
 }

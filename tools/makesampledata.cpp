@@ -5,7 +5,10 @@
 
 #include "dicomwriter.h"
 #include "gifwriter.h"
+#include "smpwriter.h"
 #include "srfwriter.h"
+#include "vmpv6writer.h"
+#include "vmpwriter.h"
 #include "vmrwriter.h"
 
 #include <QDir>
@@ -69,12 +72,17 @@ bool save(const QImage &img, const QString &path, const char *format, int qualit
     return false;
 }
 
-// A head volume, a brain surface and DICOM slices in both byte orders, with
-// and without the file preamble.
+// A head volume with a volume-map file of each generation, a brain surface
+// with its surface maps, and DICOM slices in both byte orders, with and
+// without the file preamble.
 bool writeSuiteAndDicomFiles(const QString &dir)
 {
     bool ok = writeFileBytes(dir + "/head_synthetic.vmr", writeVmr(syntheticHeadVolume(256)));
-    ok &= writeFileBytes(dir + "/brain_synthetic.srf", writeSrf(syntheticBrainMesh(160, 240)));
+    ok &= writeFileBytes(dir + "/head_synthetic_contrasts.vmp", writeVmp(sampleHeadVmp(256)));
+    ok &= writeFileBytes(dir + "/head_synthetic_components.vmp", writeVmpV6(sampleHeadVmpV6(256)));
+    const SrfContent brain = syntheticBrainMesh(160, 240);
+    ok &= writeFileBytes(dir + "/brain_synthetic.srf", writeSrf(brain));
+    ok &= writeFileBytes(dir + "/brain_synthetic.smp", writeSmp(sampleSurfaceMaps(brain)));
     struct Slice
     {
         const char *name;
@@ -92,7 +100,7 @@ bool writeSuiteAndDicomFiles(const QString &dir)
                                           s.explicitVR, s.preamble, level);
         ok &= writeFileBytes(dir + '/' + s.name, writeDicom(d));
     }
-    if (!ok) std::fprintf(stderr, "cannot write the volume, mesh or DICOM samples\n");
+    if (!ok) std::fprintf(stderr, "cannot write the volume, map, mesh or DICOM samples\n");
     return ok;
 }
 

@@ -253,11 +253,6 @@ void MeshOGLViewer::toggleWireframe()
     update();
 }
 
-// Surface maps come with the map panel.
-void MeshOGLViewer::clickedMap(QListWidgetItem *) {}
-
-void MeshOGLViewer::clickedSubMap(QListWidgetItem *) {}
-
 QString MeshOGLViewer::instructionText(int inputDeviceMode) const
 {
     switch (inputDeviceMode) {

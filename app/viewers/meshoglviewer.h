@@ -12,6 +12,7 @@ class DocSRFInterface;
 class QListWidgetItem;
 class QTimeLine;
 class QTimer;
+class SMPMap;
 struct ViewPoint;
 
 // The 3-D view of the current triangle mesh (page 1 of the main window's
@@ -29,8 +30,9 @@ struct ViewPoint;
 //
 // The work is split by concern: meshoglviewer.cpp (fields, load, view-point
 // file, projection, slots), meshoglviewer_input.cpp (mouse, wheel, keys,
-// gestures, time lines) and meshoglviewer_draw.cpp (frame, lights, material,
-// draw styles, geometry, mode buttons).
+// gestures, time lines), meshoglviewer_draw.cpp (frame, lights, material,
+// draw styles, geometry, mode buttons) and meshoglviewer_maps.cpp (surface
+// maps and the map panel's settings).
 class MeshOGLViewer : public OGLViewerBase
 {
     Q_OBJECT
@@ -78,6 +80,17 @@ public:
     // GL context must be current.
     void renderFrame();
 
+    // Surface maps (meshoglviewer_maps.cpp). Loads a map file for the mesh
+    // and lists its maps in the map panel; a file that cannot be read leaves
+    // the list and the colours as they were.
+    void loadMapFile(const QString &path);
+    // The selected map's settings, each followed by a new colouring; they do
+    // nothing unless exactly one map is selected.
+    void setMapThreshold(float threshold);
+    void setMapClusterSize(int size);
+    void setMapClusterSizeEnabled(bool on);
+    void setMapPosNegValues(int mode); // 0 none, 1 positive, 2 negative, 3 both
+
     // Wheel steps (one notch = 120) move the mesh by this many units.
     double wheelDistanceStep = 20.0;
     // Delay from a load to handing the frame over as the cover's thumbnail.
@@ -86,6 +99,9 @@ public:
     // depend on the order of emission; off sends everything in immediate
     // mode (for comparison).
     bool useVertexArrays = true;
+    // Whether the last frame drew its mesh from the vertex arrays (false:
+    // in immediate mode, or no mesh).
+    bool lastFrameFromArrays = false;
 
     int dragMode = 0; // 0 rotate, 1 translate: one-finger drags and pans
     int dragModeCount = 2;
@@ -167,6 +183,10 @@ private:
     static void startIfIdle(QTimeLine *timeLine);
     // After distance changed: the orthographic projection follows it.
     void distanceChanged();
+    // The map the view shows (the only one selected), or null.
+    SMPMap *selectedSurfaceMap() const;
+    // Colours the mesh anew from its selected map and repaints.
+    void recolorFromMaps();
 
     // Vertex arrays and their buffer objects (meshoglviewer_draw.cpp).
     void prepareArrays(const DocSRF &mesh);

@@ -182,6 +182,7 @@ void MeshOGLViewer::setUpLights()
 
 void MeshOGLViewer::drawMesh()
 {
+    lastFrameFromArrays = false;
     if (!srfInterface()) return;
     DocSRF *mesh = currentMesh();
     if (!mesh) return;
@@ -252,6 +253,7 @@ void MeshOGLViewer::drawMesh()
             prepareArrays(*mesh);
             arrays = !m_arrays.orderDependentColors;
         }
+        lastFrameFromArrays = arrays;
         if (arrays) {
             drawArrays(strips);
         } else {

@@ -1,0 +1,160 @@
+// The cost of a cross step of the volume view with the property panel on
+// show against one without it, in two real main windows measured in
+// alternation in the same run. A step is the arrow key sent to the volume
+// view (planes rebuilt, frame painted, cross-hair rows set) and the events it
+// leaves behind (the panel's repaint among them). "ratio" is the step with
+// the panel over the step without (goal: at most 1.1).
+//
+// With repaint:0 the panel's tree is on show but does not repaint: the rows
+// are still set on every step, so that ratio is the rows' own work, and the
+// difference between the two is what the toolkit's window flush of a
+// repainted panel costs.
+//
+// Both volume views get the same fixed size, so that only the panel
+// differs between the windows.
+
+#include "coverflowbrowser.h"
+#include "lumiviewer.h"
+#include "lxpropertybrowser.h"
+#include "startup.h"
+#include "viewers/volumeoglviewer.h"
+#include "vmrwriter.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+QTemporaryDir *workDir = nullptr;
+
+QString volumeFile(int dim)
+{
+    const QString file = workDir->filePath(QStringLiteral("head%1.vmr").arg(dim));
+    if (!QFileInfo::exists(file)) writeFileBytes(file, writeVmr(syntheticHeadVolume(dim)));
+    return file;
+}
+
+std::unique_ptr<LumiViewer> openWindow(const QString &volume, bool panelOnShow)
+{
+    QDir::setCurrent(workDir->filePath(QStringLiteral("start")));
+    auto w = std::make_unique<LumiViewer>();
+    w->storeFolder = workDir->filePath(QStringLiteral("store"));
+    w->volumeViewer->setFixedSize(512, 384);
+    w->resize(1200, 750);
+    if (!panelOnShow) w->propertiesDock->hide();
+    w->show();
+    bool ok = QTest::qWaitForWindowExposed(w.get());
+    if (ok) {
+        QMetaObject::invokeMethod(w.get(), "newMeshOrVolumeForInspection", Q_ARG(int, 0),
+                                  Q_ARG(QString, volume));
+        QCoreApplication::processEvents();
+        ok = w->lxPropertyBrowser->isVisible() == panelOnShow &&
+             w->lxPropertyBrowser->isExpanded(w->vmrGroupItem);
+    }
+    if (!ok) {
+        // The core may be shared with the other window: leave it alive.
+        w->coreObject = nullptr;
+        return nullptr;
+    }
+    return w;
+}
+
+// One cross step along z, back and forth so the cross stays inside.
+void crossStep(LumiViewer &w, bool forth)
+{
+    QKeyEvent key(QEvent::KeyPress, forth ? Qt::Key_Left : Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(w.volumeViewer, &key);
+    QCoreApplication::processEvents();
+}
+
+void BM_CrossStepPanelRatio(benchmark::State &state)
+{
+    const QString volume = volumeFile(int(state.range(0)));
+    auto on = openWindow(volume, true);
+    auto off = openWindow(volume, false);
+    // The windows share the one document core; the first window deletes it.
+    struct Release
+    {
+        LumiViewer *w;
+        ~Release()
+        {
+            if (w) w->coreObject = nullptr;
+        }
+    } release{off.get()};
+    if (!on || !off) {
+        state.SkipWithError("no window with the volume and its panel");
+        return;
+    }
+    const QString before = on->vmrXProperty->value().toString();
+    crossStep(*on, true);
+    crossStep(*off, true);
+    if (on->vmrXProperty->value().toString() == before) {
+        state.SkipWithError("the cross rows did not follow the step");
+        return;
+    }
+    if (state.range(1) == 0)
+        on->lxPropertyBrowser->treeWidget()->viewport()->setUpdatesEnabled(false);
+
+    using Clock = std::chrono::steady_clock;
+    double onSeconds = 0;
+    double offSeconds = 0;
+    bool forth = false;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        crossStep(*on, forth);
+        const auto t1 = Clock::now();
+        crossStep(*off, forth);
+        const auto t2 = Clock::now();
+        onSeconds += std::chrono::duration<double>(t1 - t0).count();
+        offSeconds += std::chrono::duration<double>(t2 - t1).count();
+        forth = !forth;
+    }
+    const double n = double(state.iterations());
+    state.counters["ms_panel"] = onSeconds / n * 1e3;
+    state.counters["ms_no_panel"] = offSeconds / n * 1e3;
+    state.counters["ratio"] = offSeconds > 0 ? onSeconds / offSeconds : 0;
+}
+BENCHMARK(BM_CrossStepPanelRatio)
+    ->ArgNames({"dim", "repaint"})
+    ->Args({128, 1})
+    ->Args({256, 1})
+    ->Args({256, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// Prints as usual and remembers whether any case reported an error.
+class ErrorReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (run.error_occurred) failed = true;
+    }
+    bool failed = false;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    benchmark::Initialize(&argc, argv);
+    setDefaultGLFormat(false);
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QDir(dir.path()).mkpath(QStringLiteral("start"))) return 1;
+    workDir = &dir;
+    ErrorReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.failed ? 1 : 0;
+}

@@ -1,0 +1,149 @@
+#include "vectorloops.h"
+
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LX_HAVE_AVX2_LOOPS 1
+#define LX_AVX2 __attribute__((target("avx2")))
+#endif
+
+namespace {
+
+// The bodies, inlined into each version so that the compiler vectorises them
+// for that version's instruction set. Every operation is exact or correctly
+// rounded and nothing is contracted into a fused multiply-add (AVX2 alone
+// has none), so the versions agree bit for bit.
+
+__attribute__((always_inline)) inline void
+triangleNormalsBody(const float *__restrict e1x, const float *__restrict e1y,
+                    const float *__restrict e1z, const float *__restrict e2x,
+                    const float *__restrict e2y, const float *__restrict e2z, float *__restrict tx,
+                    float *__restrict ty, float *__restrict tz, size_t m)
+{
+    for (size_t q = 0; q < m; ++q) {
+        const float cx = e1y[q] * e2z[q] - e1z[q] * e2y[q];
+        const float cy = e1z[q] * e2x[q] - e1x[q] * e2z[q];
+        const float cz = e1x[q] * e2y[q] - e1y[q] * e2x[q];
+        const float length = std::sqrt(cx * cx + cy * cy + cz * cz);
+        const float divisor = length + float(length == 0.0f); // a length of 0 counts as 1
+        tx[q] = cx / divisor;
+        ty[q] = cy / divisor;
+        tz[q] = cz / divisor;
+    }
+}
+
+__attribute__((always_inline)) inline void meanNormalsBody(float *__restrict x, float *__restrict y,
+                                                           float *__restrict z,
+                                                           const float *__restrict pairs, size_t n)
+{
+    for (size_t v = 0; v < n; ++v) {
+        const float sx = x[v] / pairs[v], sy = y[v] / pairs[v], sz = z[v] / pairs[v];
+        const float length = std::sqrt(sx * sx + sy * sy + sz * sz);
+        const float divisor = length + float(length == 0.0f);
+        x[v] = sx / divisor;
+        y[v] = sy / divisor;
+        z[v] = sz / divisor;
+    }
+}
+
+__attribute__((always_inline)) inline void edgeLengthsBody(const double *__restrict dx,
+                                                           const double *__restrict dy,
+                                                           const double *__restrict dz,
+                                                           double *__restrict length, int m)
+{
+    for (int e = 0; e < m; ++e)
+        length[e] = std::sqrt(dx[e] * dx[e] + dy[e] * dy[e] + dz[e] * dz[e]);
+}
+
+__attribute__((always_inline)) inline VectorLoops::PixelBlockSums
+finishPixelBlockBody(const char *__restrict src, qint16 *__restrict dst, int n, bool swap)
+{
+    qint32 sum = 0, counted = 0;
+    qint64 squares = 0;
+    for (int i = 0; i < n; ++i) {
+        quint16 raw;
+        std::memcpy(&raw, src + 2 * i, 2);
+        raw = swap ? quint16(raw << 8 | raw >> 8) : raw;
+        const qint32 v = qint16(raw);
+        const bool keep = v >= 100;
+        sum += keep ? v : 0;
+        counted += keep ? 1 : 0;
+        squares += keep ? qint64(v * v) : 0;
+        dst[i] = qint16(v < 0 ? 0 : v);
+    }
+    VectorLoops::PixelBlockSums sums;
+    sums.sum = sum;
+    sums.counted = counted;
+    sums.sumOfSquares = squares;
+    return sums;
+}
+
+void plainTriangleNormals(const float *e1x, const float *e1y, const float *e1z, const float *e2x,
+                          const float *e2y, const float *e2z, float *tx, float *ty, float *tz,
+                          size_t m)
+{
+    triangleNormalsBody(e1x, e1y, e1z, e2x, e2y, e2z, tx, ty, tz, m);
+}
+void plainMeanNormals(float *x, float *y, float *z, const float *pairs, size_t n)
+{
+    meanNormalsBody(x, y, z, pairs, n);
+}
+void plainEdgeLengths(const double *dx, const double *dy, const double *dz, double *length, int m)
+{
+    edgeLengthsBody(dx, dy, dz, length, m);
+}
+VectorLoops::PixelBlockSums plainFinishPixelBlock(const char *src, qint16 *dst, int n, bool swap)
+{
+    return finishPixelBlockBody(src, dst, n, swap);
+}
+const VectorLoops plainLoops = {plainTriangleNormals, plainMeanNormals, plainEdgeLengths,
+                                plainFinishPixelBlock};
+
+#ifdef LX_HAVE_AVX2_LOOPS
+LX_AVX2 void avx2TriangleNormals(const float *e1x, const float *e1y, const float *e1z,
+                                 const float *e2x, const float *e2y, const float *e2z, float *tx,
+                                 float *ty, float *tz, size_t m)
+{
+    triangleNormalsBody(e1x, e1y, e1z, e2x, e2y, e2z, tx, ty, tz, m);
+}
+LX_AVX2 void avx2MeanNormals(float *x, float *y, float *z, const float *pairs, size_t n)
+{
+    meanNormalsBody(x, y, z, pairs, n);
+}
+LX_AVX2 void avx2EdgeLengths(const double *dx, const double *dy, const double *dz, double *length,
+                             int m)
+{
+    edgeLengthsBody(dx, dy, dz, length, m);
+}
+LX_AVX2 VectorLoops::PixelBlockSums avx2FinishPixelBlock(const char *src, qint16 *dst, int n,
+                                                         bool swap)
+{
+    return finishPixelBlockBody(src, dst, n, swap);
+}
+const VectorLoops avx2Loops = {avx2TriangleNormals, avx2MeanNormals, avx2EdgeLengths,
+                               avx2FinishPixelBlock};
+#endif
+
+} // namespace
+
+const VectorLoops &VectorLoops::plain()
+{
+    return plainLoops;
+}
+
+const VectorLoops *VectorLoops::avx2()
+{
+#ifdef LX_HAVE_AVX2_LOOPS
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported ? &avx2Loops : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+const VectorLoops &VectorLoops::active()
+{
+    static const VectorLoops &chosen = avx2() ? *avx2() : plain();
+    return chosen;
+}

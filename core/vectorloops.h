@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstddef>
+
+// The readers' long arithmetic loops (mesh normals and edge lengths, the
+// pixels of a DICOM slice), each built twice from one body: a plain version
+// for any processor and, on x86-64, one compiled for AVX2. The two give the
+// same results bit for bit. `active()` chooses once, at its first call, the
+// AVX2 set where the processor has it and the plain set elsewhere; the
+// readers call through it, and a test can call either set on its own.
+class VectorLoops
+{
+public:
+    // Sums of one block of pixels (see finishPixelBlock).
+    struct PixelBlockSums
+    {
+        qint64 sum = 0;
+        qint64 counted = 0;
+        qint64 sumOfSquares = 0;
+    };
+
+    // Per pair q: the cross product e1 x e2, divided by its length (a length
+    // of 0 counts as 1), into t.
+    void (*triangleNormals)(const float *e1x, const float *e1y, const float *e1z, const float *e2x,
+                            const float *e2y, const float *e2z, float *tx, float *ty, float *tz,
+                            size_t m);
+    // Per vertex v: the sum (x, y, z) divided by pairs[v], then normalised
+    // (a length of 0 counts as 1), in place.
+    void (*meanNormals)(float *x, float *y, float *z, const float *pairs, size_t n);
+    // Per edge e: the length of (dx, dy, dz).
+    void (*edgeLengths)(const double *dx, const double *dy, const double *dz, double *length,
+                        int m);
+    // Copies n <= 1024 16-bit pixels from the file's bytes into dst, their
+    // bytes swapped when asked, with negative values stored as 0; sums the
+    // values of 100 and more, counts them and sums their squares. (At most
+    // 1024 values keep the sum within the 32-bit lanes the loop runs in.)
+    PixelBlockSums (*finishPixelBlock)(const char *src, qint16 *dst, int n, bool swap);
+
+    static const VectorLoops &plain();
+    // The AVX2 set, or null where this build has none or the processor
+    // lacks AVX2.
+    static const VectorLoops *avx2();
+    static const VectorLoops &active();
+};

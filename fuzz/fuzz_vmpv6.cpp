@@ -1,0 +1,77 @@
+// Feeds arbitrary bytes to the reader of newer-format volume maps for a
+// small volume, once under a .vmp name (magic number required) and once
+// under another; a loaded set is resampled both ways into display maps,
+// which get cluster checks. Every array must hold what its count says.
+#include "docvmp.h"
+#include "docvmpv6.h"
+#include "fuzzvolume.h"
+#include "vmpmap.h"
+#include "vmpv6map.h"
+
+#include <QBuffer>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void checkSet(const DocVMPv6 &set)
+{
+    const qint64 n = set.valueCount();
+    if (set.maps.size() != set.mapCount || set.selectedMaps.size() != set.mapCount ||
+        set.parameterNames.size() != set.parameterCount)
+        std::abort();
+    for (const VMPv6Map *map : set.maps) {
+        if (map->timeCourse.size() != set.timePointCount ||
+            map->parameterValues.size() != set.parameterCount ||
+            map->fdrTable.size() != 3 * qsizetype(map->fdrCount) || (n > 0 && !map->values))
+            std::abort();
+        if (n > 0) {
+            volatile float sum = map->values[0] + map->values[n - 1];
+            (void)sum;
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static DocVMR *volume = fuzzVolume();
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    for (const char *name : {"fuzz.vmp", "fuzz.map"}) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        volume->v6Maps = new DocVMPv6(volume);
+        DocVMPv6 &set = *volume->v6Maps;
+        if (set.read(&buffer, QString::fromLatin1(name)) == 1) {
+            checkSet(set);
+            if (!set.maps.isEmpty()) {
+                // The first and the last map, and an entry that names none.
+                set.selectedCount = 3;
+                set.selectedMaps = {0, qint32(set.maps.size() - 1), qint32(set.maps.size())};
+                for (int interpolate = 0; interpolate < 2; ++interpolate) {
+                    volume->prepareDisplayMaps(interpolate);
+                    const DocVMP *display = volume->displayMaps;
+                    if (!display || display->maps.size() != display->selectedCount ||
+                        display->maps.size() != 2)
+                        std::abort();
+                    const qint64 n = display->valueCount();
+                    for (VMPMap *map : display->maps) {
+                        volatile float sum = map->values[0] + map->values[n - 1];
+                        (void)sum;
+                        checkClusters(*volume, *map);
+                    }
+                }
+            }
+        } else if (!set.maps.isEmpty()) {
+            std::abort();
+        }
+        delete volume->v6Maps;
+        volume->v6Maps = nullptr;
+        delete volume->displayMaps;
+        volume->displayMaps = nullptr;
+    }
+    return 0;
+}

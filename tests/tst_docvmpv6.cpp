@@ -1,0 +1,616 @@
+#include "docvmp.h"
+#include "docvmpv6.h"
+#include "docvmr.h"
+#include "lxstcore.h"
+#include "tst_volumemapfixtures.h"
+#include "vmpmap.h"
+#include "vmpv6map.h"
+#include "vmpv6writer.h"
+#include "vmpwriter.h"
+#include "vmrwriter.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// The volume of the reader tests: 16^3 voxels at offsets (10, 20, 30) in a
+// framing cube of 256.
+void setUpOffsetVolume(DocVMR &volume)
+{
+    setUpVolume(volume, 16, 16, 16);
+    volume.offsetX = 10, volume.offsetY = 20, volume.offsetZ = 30;
+}
+
+// Two maps with 3 time points and 2 parameters over a box stored from
+// (100, 100, 100) to (106, 109, 103) at resolution 3: 2 x 3 x 1 map voxels.
+// Every field is set away from its default. A newer-format file needs the
+// magic number from version 5 on, as only those are read from a .vmp file.
+VmpV6Content twoComponents(int version)
+{
+    VmpV6Content v;
+    v.version = version;
+    v.withMagic = version >= 5;
+    v.timePointCount = 3;
+    v.parameterCount = 2;
+    const qint32 ranges[4] = {1, 2, 3, 4};
+    std::copy(ranges, ranges + 4, v.parameterRanges);
+    const qint32 box[7] = {100, 106, 100, 109, 100, 103, 3};
+    std::copy(box, box + 7, v.box);
+    v.linkedFiles[0] = "run1.vtc";
+    v.linkedFiles[2] = "mask.msk";
+    v.parameterNames = {"Onset", "Width"};
+
+    VmpV6MapContent a;
+    a.mapType = 3;
+    a.lowerThreshold = 0.3f, a.upperThreshold = 0.8f;
+    a.name = "lags";
+    const quint8 colors[4][3] = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};
+    std::memcpy(a.colors, colors, sizeof colors);
+    a.useOwnColors = 1;
+    a.furtherName = "skipped";
+    a.opacity = 0.5f;
+    a.lagCount = 5, a.minLag = 1, a.maxLag = 4, a.showLagValues = 1;
+    a.clusterSize = 50;
+    a.clusterCheck = 1;
+    a.showAboveUpper = 0;
+    a.df1 = 11, a.df2 = 22;
+    a.signMode = 2;
+    a.auxiliaryCount = 9;
+    a.fdrTable = {0.01f, 3.5f, 4.5f, 0.05f, 2.5f, 3.0f};
+    a.fdrTrailingValue = 77;
+    a.timeCourse = {1, 2, 3};
+    a.parameterValues = {0.5f, 0.25f};
+    a.values = {1, 2, 3, 4, 5, 6};
+
+    VmpV6MapContent b;
+    b.lowerThreshold = 2.0f, b.upperThreshold = 5.0f;
+    b.name = QByteArray(300, 'p'); // cut at 259, read to its NUL
+    b.timeCourse = {7, 8, 9};
+    b.parameterValues = {-1, -2};
+    b.values = {-1, -2, -3, -4, -5, -6};
+    v.maps = {a, b};
+    return v;
+}
+
+// A set of one map over the box from 0 to span on every axis at resolution r
+// on a 40^3 volume: source value (i, j, k) is xs[i] (0 beyond xs), or
+// 1 + i + 10 j + 100 k when xs is empty.
+void setUpSource(DocVMR &volume, int r, int span, int mapType, const QVector<float> &xs)
+{
+    setUpVolume(volume, 40, 40, 40);
+    auto *set = new DocVMPv6(&volume);
+    volume.v6Maps = set;
+    set->xStart = set->yStart = set->zStart = 0;
+    set->xEnd = set->yEnd = set->zEnd = span;
+    set->resolution = r;
+    set->createMaps(1, 0, 0);
+    VMPv6Map *m = set->maps[0];
+    m->mapType = mapType;
+    const qint64 e = set->extentX();
+    for (qint64 k = 0; k < e; ++k)
+        for (qint64 j = 0; j < e; ++j)
+            for (qint64 i = 0; i < e; ++i)
+                m->values[(k * e + j) * e + i] =
+                    xs.isEmpty() ? float(1 + i + 10 * j + 100 * k) : xs.value(i, 0.0f);
+    set->selectedCount = 1;
+}
+
+} // namespace
+
+class TestDocVMPv6 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void readerFields_data();
+    void readerFields();
+    void loadResults_data();
+    void loadResults();
+    void truncatedValues();
+    void loadThroughVolume();
+    void createMaps();
+    void resampling_data();
+    void resampling();
+    void displaySettings();
+    void displaySelection();
+    void sampleFolderMaps();
+
+private:
+    QString write(const QByteArray &bytes, const QString &name = "t.vmp");
+    QTemporaryDir m_dir;
+};
+
+void TestDocVMPv6::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestDocVMPv6::write(const QByteArray &bytes, const QString &name)
+{
+    const QString path = m_dir.filePath(name);
+    if (!writeFileBytes(path, bytes)) qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestDocVMPv6::readerFields_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<Fields>("first");
+    QTest::addColumn<Fields>("second");
+
+    const double negMin = 0x646432, negMax = 0xc8c864;
+    const Fields carried3 = {3, 0, 0, 0, 0,        0,        0,        0.3f,     0.8f, 1,
+                             0, 0, 3, 0, 0x0a141e, 0x28323c, 0x46505a, 0x646e78, 1,    0.5};
+    const Fields plain3 = {1, 0, 0, 0, 0,    0,    0,        2,        5, 1,
+                           0, 0, 3, 0, 0x64, 0xff, 0x646432, 0xc8c864, 0, 1};
+    // Without the map type, thresholds, negative colours, flag and opacity:
+    // the values createMaps gave.
+    QTest::newRow("version 2") << 2 << Fields{1, 0, 0, 0, 0,        0,        0,      4,      8, 1,
+                                              0, 0, 3, 0, 0x0a141e, 0x28323c, negMin, negMax, 0, 1}
+                               << Fields{1, 0, 0, 0, 0,    0,    0,      4,      8, 1,
+                                         0, 0, 3, 0, 0x64, 0xff, negMin, negMax, 0, 1};
+    // Sign mode 3, cluster size 0 and the check off until version 5.
+    QTest::newRow("version 3") << 3 << carried3 << plain3;
+    QTest::newRow("version 4") << 4 << carried3 << plain3;
+    // The lag fields only for the map of type 3.
+    const Fields full = {3,  5,  1, 4, 1,        50,       1,        0.3f,     0.8f, 0,
+                         11, 22, 2, 9, 0x0a141e, 0x28323c, 0x46505a, 0x646e78, 1,    0.5};
+    const Fields plain5 = {1, 0, 0, 0, 0,    50,   0,      2,      5, 1,
+                           0, 0, 3, 0, 0x64, 0xff, negMin, negMax, 0, 1};
+    QTest::newRow("version 5") << 5 << full << plain5;
+    // A further name after the own-colour flag, skipped.
+    QTest::newRow("version 6") << 6 << full << plain5;
+}
+
+// Every version fills exactly the fields it carries; the box is moved by the
+// volume's offsets, and time courses, parameter names and values and the
+// linked names are kept.
+void TestDocVMPv6::readerFields()
+{
+    QFETCH(int, version);
+    QFETCH(Fields, first);
+    QFETCH(Fields, second);
+    LXSTCore core;
+    DocVMR volume(&core);
+    setUpOffsetVolume(volume);
+    DocVMPv6 set(&volume);
+    // Files of versions below 5 are read only under another suffix.
+    const QString path = write(writeVmpV6(twoComponents(version)), version < 5 ? "t.map" : "t.vmp");
+    QCOMPARE(set.load(path), 1);
+    QCOMPARE(set.fileName, path);
+    QCOMPARE(set.version, version);
+    QCOMPARE(set.maps.size(), 2);
+    QCOMPARE(fieldsOf(*set.maps[0]), first);
+    QCOMPARE(fieldsOf(*set.maps[1]), second);
+    QCOMPARE(set.maps[0]->name, QStringLiteral("lags"));
+    QCOMPARE(set.maps[1]->name, QString(259, 'p'));
+
+    QCOMPARE((QList<qint32>{set.xStart, set.xEnd, set.yStart, set.yEnd, set.zStart, set.zEnd,
+                            set.resolution}),
+             (QList<qint32>{90, 96, 80, 89, 70, 73, 3}));
+    QCOMPARE((QList<qint64>{set.extentX(), set.extentY(), set.extentZ()}),
+             (QList<qint64>{2, 3, 1}));
+    QCOMPARE((QList<qint32>{set.mapCount, set.timePointCount, set.parameterCount}),
+             (QList<qint32>{2, 3, 2}));
+    QCOMPARE(set.parameterNames, (QStringList{"Onset", "Width"}));
+    const QList<qint32> ranges(set.parameterRanges, set.parameterRanges + 4);
+    QCOMPARE(ranges, version >= 4 ? (QList<qint32>{1, 2, 3, 4}) : (QList<qint32>{0, 2, 0, 0}));
+    QCOMPARE((QStringList{set.linkedFileNames[0], set.linkedFileNames[1], set.linkedFileNames[2]}),
+             (QStringList{"run1.vtc", "", "mask.msk"}));
+    QCOMPARE(set.maps[0]->timeCourse, (QVector<float>{1, 2, 3}));
+    QCOMPARE(set.maps[1]->timeCourse, (QVector<float>{7, 8, 9}));
+    QCOMPARE(set.maps[0]->parameterValues, (QVector<float>{0.5f, 0.25f}));
+    QCOMPARE(set.maps[1]->parameterValues, (QVector<float>{-1, -2}));
+    QCOMPARE(QVector<float>(set.maps[1]->values, set.maps[1]->values + 6),
+             (QVector<float>{-1, -2, -3, -4, -5, -6}));
+    if (version >= 5) {
+        QCOMPARE(set.maps[0]->fdrCount, 2);
+        QCOMPARE(set.maps[0]->fdrTable, (QVector<float>{0.01f, 3.5f, 4.5f, 0.05f, 2.5f, 3.0f}));
+        QCOMPARE(set.maps[0]->fdrTrailingValue, 77);
+        QCOMPARE(set.maps[1]->fdrCount, 0);
+    } else {
+        QCOMPARE(set.maps[0]->fdrCount, 0);
+        QCOMPARE(set.maps[0]->fdrTrailingValue, -1);
+    }
+}
+
+void TestDocVMPv6::loadResults_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("result");
+
+    const QByteArray good = writeVmpV6(twoComponents(6));
+    auto patched = [](QByteArray b, int at, const QByteArray &with) {
+        return b.replace(at, with.size(), with);
+    };
+    auto changed = [](auto change) {
+        VmpV6Content v = twoComponents(6);
+        change(v);
+        return writeVmpV6(v);
+    };
+    const QString vmp = "t.vmp", other = "t.map";
+    QTest::newRow("good") << good << vmp << 1;
+    QTest::newRow(".vmp without the magic number")
+        << changed([](VmpV6Content &v) { v.withMagic = false; }) << vmp << 2;
+    QTest::newRow("older .vmp without the magic number") << writeVmp(VmpContent()) << vmp << 2;
+    QTest::newRow(".vmp of version 4 with the magic number")
+        << changed([](VmpV6Content &v) { v.version = 4; }) << vmp << 2;
+    QTest::newRow("version 7") << patched(good, 4, le16(7)) << vmp << 0;
+    QTest::newRow("version 1 under another name") << changed([](VmpV6Content &v) {
+        v.version = 1;
+        v.withMagic = false;
+    }) << other << 0;
+    QTest::newRow("version 3 from the first byte") << changed([](VmpV6Content &v) {
+        v.version = 3;
+        v.withMagic = false;
+    }) << other << 1;
+    QTest::newRow("version 3 with the magic number under another name")
+        << changed([](VmpV6Content &v) { v.version = 3; }) << other << 1;
+    QTest::newRow("empty file") << QByteArray() << vmp << 2;
+    QTest::newRow("empty file under another name") << QByteArray() << other << 0;
+
+    // Counts, boxes and resolutions that no file of this volume can hold.
+    QTest::newRow("negative map count") << patched(good, 8, le32(-1)) << vmp << 0;
+    QTest::newRow("map count beyond the file") << patched(good, 8, le32(1 << 26)) << vmp << 0;
+    QTest::newRow("negative time-point count") << patched(good, 12, le32(-3)) << vmp << 0;
+    QTest::newRow("time points beyond the file") << patched(good, 12, le32(1 << 24)) << vmp << 0;
+    QTest::newRow("negative parameter count") << patched(good, 16, le32(-2)) << vmp << 0;
+    QTest::newRow("resolution 0") << changed([](VmpV6Content &v) { v.box[6] = 0; }) << vmp << 0;
+    QTest::newRow("negative resolution")
+        << changed([](VmpV6Content &v) { v.box[6] = -3; }) << vmp << 0;
+    QTest::newRow("box ending before its start")
+        << changed([](VmpV6Content &v) { v.box[1] = 90; }) << vmp << 0;
+    QTest::newRow("box longer than the framing cube")
+        << changed([](VmpV6Content &v) { v.box[0] = 0, v.box[1] = 300, v.box[6] = 300; }) << vmp
+        << 0;
+    QTest::newRow("box start leaving 32 bits")
+        << changed([](VmpV6Content &v) { v.box[0] = INT_MIN, v.box[1] = INT_MIN + 6; }) << vmp << 0;
+    {
+        VmpV6Content v = twoComponents(6);
+        v.maps[1].fdrTrailingValue = 0x7e7e7e7e;
+        const QByteArray b = writeVmpV6(v);
+        const int fdrCount = int(b.indexOf(le32(0x7e7e7e7e))) - 4;
+        QTest::newRow("negative FDR count") << patched(b, fdrCount, le32(-1)) << vmp << 0;
+        QTest::newRow("FDR rows beyond the file")
+            << patched(b, fdrCount, le32(1 << 20)) << vmp << 0;
+    }
+}
+
+// The result codes: 2 hands an older .vmp file on, 0 refuses what is not a
+// newer-format file for this volume; a refused file leaves no maps.
+void TestDocVMPv6::loadResults()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(int, result);
+    LXSTCore core;
+    DocVMR volume(&core);
+    setUpOffsetVolume(volume);
+    DocVMPv6 set(&volume);
+    QCOMPARE(set.load(write(bytes, name)), result);
+    QCOMPARE(set.maps.size(), result == 1 ? 2 : 0);
+}
+
+// Map values cut short load with the missing ones 0 while at least half of
+// them are in the file.
+void TestDocVMPv6::truncatedValues()
+{
+    const QByteArray bytes = writeVmpV6(twoComponents(6));
+    const int half = 6 * 4; // two maps of six values
+    LXSTCore core;
+    DocVMR volume(&core);
+    setUpOffsetVolume(volume);
+    DocVMPv6 set(&volume);
+    QCOMPARE(set.load(write(bytes.left(bytes.size() - half))), 1);
+    QCOMPARE(set.maps[0]->values[5], 6.0f);
+    QCOMPARE(QVector<float>(set.maps[1]->values, set.maps[1]->values + 6), QVector<float>(6, 0.0f));
+    QCOMPARE(set.load(write(bytes.left(bytes.size() - half - 1))), 0);
+    QVERIFY(set.maps.isEmpty());
+}
+
+// The volume's loader: a missing file changes nothing; an older-format file
+// drops the new set again (2); otherwise the new set stays, empty when the
+// file was refused. The display set is not touched.
+void TestDocVMPv6::loadThroughVolume()
+{
+    LXSTCore core;
+    DocVMR volume(&core);
+    setUpOffsetVolume(volume);
+    auto *display = new DocVMP(&volume);
+    volume.displayMaps = display;
+
+    QCOMPARE(volume.loadVMPv6(write(writeVmpV6(twoComponents(5)), "a.vmp")), 1);
+    DocVMPv6 *first = volume.v6Maps;
+    QVERIFY(first);
+    QCOMPARE(first->maps.size(), 2);
+    QCOMPARE(first->maps[0]->mapSet, first);
+    QCOMPARE(volume.loadVMPv6(m_dir.filePath("missing.vmp")), 0);
+    QCOMPARE(volume.v6Maps, first);
+
+    QCOMPARE(volume.loadVMPv6(write(writeVmp(VmpContent()), "old.vmp")), 2);
+    QCOMPARE(volume.v6Maps, nullptr);
+    QCOMPARE(volume.loadVMPv6(write(writeVmpV6(twoComponents(5)), "a.vmp")), 1);
+    VmpV6Content seven = twoComponents(6);
+    seven.version = 7;
+    QCOMPARE(volume.loadVMPv6(write(writeVmpV6(seven), "b.vmp")), 0);
+    QVERIFY(volume.v6Maps);
+    QVERIFY(volume.v6Maps->maps.isEmpty());
+    QCOMPARE(volume.displayMaps, display);
+}
+
+// createMaps names the maps "Component n" and the parameters "Param n",
+// colours the maps by their index modulo 5 and gives them zeros.
+void TestDocVMPv6::createMaps()
+{
+    LXSTCore core;
+    DocVMR volume(&core);
+    DocVMPv6 set(&volume);
+    set.xStart = set.yStart = set.zStart = 10;
+    set.xEnd = set.yEnd = set.zEnd = 16;
+    set.createMaps(7, 4, 2);
+    QCOMPARE(set.maps.size(), 7);
+    QCOMPARE(set.valueCount(), 8);
+    QCOMPARE(set.selectedMaps, QVector<qint32>(7, 0));
+    QCOMPARE(set.selectedCount, 0);
+    QCOMPARE((QList<qint32>{set.mapCount, set.timePointCount, set.parameterCount}),
+             (QList<qint32>{7, 4, 2}));
+    QCOMPARE(set.parameterNames, (QStringList{"Param 1", "Param 2"}));
+    QCOMPARE(QList<qint32>(set.parameterRanges, set.parameterRanges + 4),
+             (QList<qint32>{0, 2, 0, 0}));
+    const double positiveMax[7] = {0x0000ff, 0x00ff00, 0xff0000, 0xff00ff,
+                                   0x00ffff, 0x0000ff, 0x00ff00};
+    for (int i = 0; i < 7; ++i) {
+        const VMPv6Map &m = *set.maps[i];
+        QCOMPARE(m.name, QStringLiteral("Component %1").arg(i + 1));
+        QCOMPARE(packedColor(m.positiveMaxColor), positiveMax[i]);
+        QCOMPARE(packedColor(m.negativeMinColor), double(0x646432));
+        QCOMPARE(m.timeCourse, QVector<float>(4, 0.0f));
+        QCOMPARE(m.parameterValues, QVector<float>(2, 0.0f));
+        QCOMPARE(QVector<float>(m.values, m.values + 8), QVector<float>(8, 0.0f));
+        QCOMPARE(m.clusterSize, 0);
+        QVERIFY(!m.clusterCheck);
+    }
+    set.clearMaps();
+    QVERIFY(set.parameterNames.isEmpty());
+    QVERIFY(set.selectedMaps.isEmpty());
+}
+
+void TestDocVMPv6::resampling_data()
+{
+    QTest::addColumn<int>("r");
+    QTest::addColumn<int>("span");
+    QTest::addColumn<int>("interpolate");
+    QTest::addColumn<int>("mapType");
+    QTest::addColumn<QVector<float>>("xs");
+    QTest::addColumn<QVector<int>>("voxel");
+    QTest::addColumn<float>("expected"); // not a number: not a number
+
+    const QVector<float> ramp = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const QVector<float> step = {4, 0};
+    const QVector<float> linear; // 1 + i + 10 j + 100 k
+    const QVector<float> lag(10, 2.3f), negativeLag(10, -2.3f), hugeLag(10, 3.0e9f);
+    const float nan = std::nanf("");
+
+    QTest::newRow("nearest r3, voxel 0")
+        << 3 << 30 << 0 << 1 << ramp << QVector<int>{0, 0, 0} << 1.0f;
+    QTest::newRow("nearest r3, voxel 1")
+        << 3 << 30 << 0 << 1 << ramp << QVector<int>{1, 0, 0} << 1.0f;
+    QTest::newRow("nearest r3, voxel 2")
+        << 3 << 30 << 0 << 1 << ramp << QVector<int>{2, 0, 0} << 2.0f;
+    QTest::newRow("nearest r3, voxel 29 beyond the grid")
+        << 3 << 30 << 0 << 1 << ramp << QVector<int>{29, 0, 0} << 0.0f;
+    QTest::newRow("nearest r2, an exact half rounds up")
+        << 2 << 20 << 0 << 1 << ramp << QVector<int>{3, 0, 0} << 3.0f;
+    QTest::newRow("nearest r3, inside")
+        << 3 << 30 << 0 << 1 << linear << QVector<int>{5, 7, 4} << float(1 + 2 + 10 * 2 + 100 * 1);
+    QTest::newRow("nearest r3, lag fraction")
+        << 3 << 30 << 0 << 3 << lag << QVector<int>{4, 4, 4} << 2.3f - 2.0f;
+
+    QTest::newRow("trilinear r3, a third toward 0")
+        << 3 << 30 << 1 << 1 << step << QVector<int>{1, 0, 0} << 4.0f;
+    QTest::newRow("trilinear r3, two thirds toward 0")
+        << 3 << 30 << 1 << 1 << step << QVector<int>{2, 0, 0} << 0.0f;
+    QTest::newRow("trilinear r2, halfway to 0")
+        << 2 << 20 << 1 << 1 << step << QVector<int>{1, 0, 0} << 0.0f;
+    QTest::newRow("trilinear r2, cell centre")
+        << 2 << 20 << 1 << 1 << linear << QVector<int>{1, 1, 1} << 56.5f;
+    QTest::newRow("trilinear r3, inside a cell")
+        << 3 << 30 << 1 << 1 << linear << QVector<int>{4, 5, 7} << float(1 + 754.0 / 3);
+    QTest::newRow("trilinear r3, last voxel before the grid's end")
+        << 3 << 30 << 1 << 1 << ramp << QVector<int>{28, 0, 0} << 10.0f;
+    QTest::newRow("trilinear r3, beyond the grid")
+        << 3 << 30 << 1 << 1 << ramp << QVector<int>{29, 0, 0} << 0.0f;
+    QTest::newRow("trilinear lag 2.3") << 3 << 30 << 1 << 3 << lag << QVector<int>{4, 5, 7} << 2.3f;
+    QTest::newRow("trilinear lag -2.3")
+        << 3 << 30 << 1 << 3 << negativeLag << QVector<int>{4, 5, 7} << -2.3f;
+    QTest::newRow("trilinear lag beyond an int")
+        << 3 << 30 << 1 << 3 << hugeLag << QVector<int>{4, 5, 7} << nan;
+}
+
+// Resampling onto the display voxels: nearest with halves rounded up,
+// trilinear with zero corners dropping out until they weigh a half, lag maps
+// blended as lag and fraction; the box's end planes stay 0.
+void TestDocVMPv6::resampling()
+{
+    QFETCH(int, r);
+    QFETCH(int, span);
+    QFETCH(int, interpolate);
+    QFETCH(int, mapType);
+    QFETCH(QVector<float>, xs);
+    QFETCH(QVector<int>, voxel);
+    QFETCH(float, expected);
+    LXSTCore core;
+    DocVMR volume(&core);
+    setUpSource(volume, r, span, mapType, xs);
+    QCOMPARE(volume.v6Maps->extentX(), span / r);
+    volume.prepareDisplayMaps(interpolate);
+
+    const DocVMP *display = volume.displayMaps;
+    QVERIFY(display);
+    QCOMPARE(display->maps.size(), 1);
+    QCOMPARE((QList<qint32>{display->xStart, display->xEnd, display->zEnd, display->resolution}),
+             (QList<qint32>{0, span, span, 1}));
+    QCOMPARE(display->valueCount(), qint64(span + 1) * (span + 1) * (span + 1));
+    const float *values = display->maps[0]->values;
+    const float got = values[display->valueIndex(voxel[0], voxel[1], voxel[2])];
+    if (std::isnan(expected))
+        QVERIFY2(std::isnan(got), qPrintable(QString::number(got)));
+    else
+        QVERIFY2(qAbs(got - expected) <= 1e-5f * qMax(1.0f, qAbs(expected)),
+                 qPrintable(QStringLiteral("%1 instead of %2").arg(got).arg(expected)));
+    for (int a = 0; a <= span; ++a)
+        for (int b = 0; b <= span; ++b) {
+            QCOMPARE(values[display->valueIndex(span, a, b)], 0.0f);
+            QCOMPARE(values[display->valueIndex(a, span, b)], 0.0f);
+            QCOMPARE(values[display->valueIndex(a, b, span)], 0.0f);
+        }
+}
+
+// A display map takes the settings of its map, its cluster size in volume
+// voxels (64-bit, kept within 32 bits), and keeps its own opacity and
+// showing of values above the upper threshold.
+void TestDocVMPv6::displaySettings()
+{
+    LXSTCore core;
+    DocVMR volume(&core);
+    setUpSource(volume, 3, 30, 1, {});
+    DocVMPv6 &set = *volume.v6Maps;
+    VMPv6Map &m = *set.maps[0];
+    m.mapType = 3;
+    m.name = "Left > right";
+    m.lowerThreshold = 0.4f, m.upperThreshold = 0.9f;
+    m.df1 = 5, m.df2 = 6, m.auxiliaryCount = 7;
+    m.signMode = 1;
+    m.useOwnColors = true;
+    m.clusterCheck = true;
+    m.positiveMinColor = {1, 2, 3}, m.positiveMaxColor = {4, 5, 6};
+    m.negativeMinColor = {7, 8, 9}, m.negativeMaxColor = {10, 11, 12};
+    m.lagCount = 6, m.minLag = 1, m.maxLag = 4, m.showLagValues = true;
+    m.fdrCount = 1, m.fdrTable = {0.1f, 0.2f, 0.3f}, m.fdrTrailingValue = 42;
+    m.opacity = 0.25f;
+    m.showAboveUpper = false;
+    m.clusterSize = 50;
+    set.selectedCount = 1;
+    set.selectedMaps[0] = 0;
+    volume.prepareDisplayMaps(1);
+
+    QVERIFY(volume.displayMaps);
+    QCOMPARE(volume.displayMaps->selectedCount, 1);
+    QCOMPARE(volume.displayMaps->selectedMaps, QVector<qint32>{0});
+    const VMPMap &d = *volume.displayMaps->maps[0];
+    StatMapSettings expected = m;
+    expected.clusterSize = 1350;
+    expected.opacity = 1.0f;
+    expected.showAboveUpper = true;
+    QCOMPARE(fieldsOf(d), fieldsOf(expected));
+    QCOMPARE(d.name, QStringLiteral("Left > right"));
+    QCOMPARE(d.fdrCount, 1);
+    QCOMPARE(d.fdrTable, (QVector<float>{0.1f, 0.2f, 0.3f}));
+    QCOMPARE(d.fdrTrailingValue, 42);
+
+    m.clusterSize = INT_MAX / 10;
+    volume.prepareDisplayMaps(1);
+    QCOMPARE(volume.displayMaps->maps[0]->clusterSize, INT_MAX);
+    m.clusterSize = -100;
+    volume.prepareDisplayMaps(0);
+    QCOMPARE(volume.displayMaps->maps[0]->clusterSize, -2700);
+}
+
+// The display set holds one map per selected entry that names a map, built
+// by appending; nothing selected leaves the volume without one, and without
+// newer-format maps the display set stays as it was.
+void TestDocVMPv6::displaySelection()
+{
+    LXSTCore core;
+    DocVMR volume(&core);
+    setUpSource(volume, 3, 30, 1, {});
+    DocVMPv6 &set = *volume.v6Maps;
+    set.clearMaps();
+    set.createMaps(3, 0, 0);
+
+    set.selectedCount = 3;
+    set.selectedMaps = {2, 7, 0};
+    volume.prepareDisplayMaps(1);
+    QCOMPARE(volume.displayMaps->maps.size(), 2);
+    QCOMPARE(volume.displayMaps->maps[0]->name, QStringLiteral("Component 3"));
+    QCOMPARE(volume.displayMaps->maps[1]->name, QStringLiteral("Component 1"));
+    QCOMPARE(volume.displayMaps->selectedMaps, (QVector<qint32>{0, 1}));
+    QCOMPARE(volume.displayMaps->selectedCount, 2);
+
+    set.selectedCount = 5; // more than there are entries
+    set.selectedMaps = {-1, 1};
+    volume.prepareDisplayMaps(0);
+    QCOMPARE(volume.displayMaps->maps.size(), 1);
+    QCOMPARE(volume.displayMaps->maps[0]->name, QStringLiteral("Component 2"));
+
+    set.selectedCount = 0;
+    volume.prepareDisplayMaps(1);
+    QCOMPARE(volume.displayMaps, nullptr);
+
+    delete volume.v6Maps;
+    volume.v6Maps = nullptr;
+    auto *older = new DocVMP(&volume);
+    volume.displayMaps = older;
+    volume.prepareDisplayMaps(1);
+    QCOMPARE(volume.displayMaps, older);
+    QCOMPARE(volume.resampleMapToDisplay(nullptr, 1, "x", 1), nullptr);
+
+    // A display set of another box takes no map of this one.
+    setUpSource(volume, 3, 30, 1, {});
+    volume.displayMaps->xEnd = 12;
+    QCOMPARE(volume.resampleMapToDisplay(volume.v6Maps->maps[0]->values, 1, "x", 1), nullptr);
+    QVERIFY(volume.displayMaps->maps.isEmpty());
+}
+
+// The sample folder's two map files load for the sample head: the older one
+// as written, the newer one into display maps equal to the written values
+// at the voxels of its grid.
+void TestDocVMPv6::sampleFolderMaps()
+{
+    LXSTCore core;
+    QVERIFY(core.loadVMR(write(writeVmr(syntheticHeadVolume(256)), "head.vmr")));
+    DocVMR &head = *core.getVMR(0);
+
+    const VmpContent older = sampleHeadVmp(256);
+    const QString olderPath = write(writeVmp(older), "contrasts.vmp");
+    QCOMPARE(head.loadVMPv6(olderPath), 2);
+    QCOMPARE(head.loadVMP(olderPath), 1);
+    QCOMPARE(head.displayMaps->maps.size(), older.maps.size());
+    for (int m = 0; m < older.maps.size(); ++m)
+        QVERIFY(std::equal(older.maps[m].values.begin(), older.maps[m].values.end(),
+                           head.displayMaps->maps[m]->values));
+
+    const VmpV6Content newer = sampleHeadVmpV6(256);
+    QCOMPARE(head.loadVMPv6(write(writeVmpV6(newer), "components.vmp")), 1);
+    const DocVMPv6 &set = *head.v6Maps;
+    QCOMPARE(set.maps.size(), newer.maps.size());
+    const int r = set.resolution;
+    const qint64 ex = set.extentX(), ey = set.extentY(), ez = set.extentZ();
+    for (int m = 0; m < newer.maps.size(); ++m) {
+        head.v6Maps->selectedCount = 1;
+        head.v6Maps->selectedMaps[0] = m;
+        head.prepareDisplayMaps(1);
+        QCOMPARE(head.displayMaps->maps.size(), 1);
+        const DocVMP &display = *head.displayMaps;
+        const float *values = display.maps[0]->values;
+        int differing = 0;
+        for (qint64 k = 0; k < ez; ++k)
+            for (qint64 j = 0; j < ey; ++j)
+                for (qint64 i = 0; i < ex; ++i) {
+                    const qint64 at = display.valueIndex(set.xStart + i * r, set.yStart + j * r,
+                                                         set.zStart + k * r);
+                    differing += values[at] != newer.maps[m].values[(k * ey + j) * ex + i];
+                }
+        QCOMPARE(differing, 0);
+        QVERIFY(*std::max_element(values, values + display.valueCount()) > 5.0f);
+        QVERIFY(*std::min_element(values, values + display.valueCount()) < -5.0f);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDocVMPv6)
+#include "tst_docvmpv6.moc"

@@ -1,0 +1,157 @@
+#include "vectorloops.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Lengths around the vector widths, with tails, and a whole pixel block.
+const int Lengths[] = {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 1000, 1024};
+
+std::vector<float> randomFloats(QRandomGenerator &random, size_t n, double scale)
+{
+    std::vector<float> v(n);
+    for (float &f : v)
+        f = float((random.generateDouble() * 2.0 - 1.0) * scale);
+    return v;
+}
+
+bool sameBits(const void *a, const void *b, size_t bytes)
+{
+    return bytes == 0 || std::memcmp(a, b, bytes) == 0;
+}
+
+} // namespace
+
+class TestVectorLoops : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void activeSetIsChosenOnce();
+    void normalsAgreeBitForBit();
+    void edgeLengthsAgreeBitForBit();
+    void pixelBlocksAgree();
+
+private:
+    const VectorLoops *m_avx2 = nullptr;
+};
+
+void TestVectorLoops::initTestCase()
+{
+    m_avx2 = VectorLoops::avx2();
+    if (!m_avx2) qWarning("no AVX2 set here: only the plain loops are compared with themselves");
+}
+
+// The readers use the AVX2 set wherever the processor has it, the plain set
+// elsewhere, and always the same one.
+void TestVectorLoops::activeSetIsChosenOnce()
+{
+    const VectorLoops *expected = m_avx2 ? m_avx2 : &VectorLoops::plain();
+    QCOMPARE(&VectorLoops::active(), expected);
+    QCOMPARE(&VectorLoops::active(), &VectorLoops::active());
+    QVERIFY(&VectorLoops::plain() != m_avx2);
+}
+
+// Triangle and vertex normals come out the same to the bit from both sets,
+// for degenerate pairs (length 0) and every tail length.
+void TestVectorLoops::normalsAgreeBitForBit()
+{
+    if (!m_avx2) QSKIP("this processor has no AVX2");
+    QRandomGenerator random(1234);
+    for (int n : Lengths) {
+        const size_t m = size_t(n);
+        std::vector<std::vector<float>> e;
+        for (int k = 0; k < 6; ++k)
+            e.push_back(randomFloats(random, m, k % 2 ? 1e-3 : 300.0));
+        for (size_t q = 0; q < m; q += 5) // parallel edges: a cross product of 0
+            for (int k = 0; k < 3; ++k)
+                e[k + 3][q] = e[k][q];
+        std::vector<float> plain(3 * m + 1, -1.0f), avx2(3 * m + 1, -1.0f);
+        VectorLoops::plain().triangleNormals(e[0].data(), e[1].data(), e[2].data(), e[3].data(),
+                                             e[4].data(), e[5].data(), plain.data(),
+                                             plain.data() + m, plain.data() + 2 * m, m);
+        m_avx2->triangleNormals(e[0].data(), e[1].data(), e[2].data(), e[3].data(), e[4].data(),
+                                e[5].data(), avx2.data(), avx2.data() + m, avx2.data() + 2 * m, m);
+        QVERIFY2(sameBits(plain.data(), avx2.data(), plain.size() * sizeof(float)),
+                 qPrintable(QStringLiteral("triangle normals, %1 pairs").arg(n)));
+
+        // Sums of up to 12 pairs; some are 0.
+        std::vector<float> sums = randomFloats(random, 3 * m, 12.0);
+        std::vector<float> pairs(m);
+        for (size_t v = 0; v < m; ++v) {
+            pairs[v] = float(1 + random.bounded(12));
+            if (v % 7 == 3) sums[v] = sums[v + m] = sums[v + 2 * m] = 0.0f;
+        }
+        std::vector<float> a = sums, b = sums;
+        VectorLoops::plain().meanNormals(a.data(), a.data() + m, a.data() + 2 * m, pairs.data(), m);
+        m_avx2->meanNormals(b.data(), b.data() + m, b.data() + 2 * m, pairs.data(), m);
+        QVERIFY2(sameBits(a.data(), b.data(), a.size() * sizeof(float)),
+                 qPrintable(QStringLiteral("vertex normals, %1 vertices").arg(n)));
+    }
+}
+
+// Edge lengths in double precision agree to the bit, tiny and huge ones too.
+void TestVectorLoops::edgeLengthsAgreeBitForBit()
+{
+    if (!m_avx2) QSKIP("this processor has no AVX2");
+    QRandomGenerator random(99);
+    for (int n : Lengths) {
+        std::vector<double> d(3 * size_t(n));
+        for (size_t i = 0; i < d.size(); ++i)
+            d[i] = (random.generateDouble() - 0.5) * (i % 3 == 0   ? 1e-150
+                                                      : i % 3 == 1 ? 1e3
+                                                                   : 1e150);
+        std::vector<double> plain(size_t(n) + 1, -1.0), avx2(size_t(n) + 1, -1.0);
+        VectorLoops::plain().edgeLengths(d.data(), d.data() + n, d.data() + 2 * n, plain.data(), n);
+        m_avx2->edgeLengths(d.data(), d.data() + n, d.data() + 2 * n, avx2.data(), n);
+        QVERIFY2(sameBits(plain.data(), avx2.data(), plain.size() * sizeof(double)),
+                 qPrintable(QStringLiteral("%1 edges").arg(n)));
+    }
+}
+
+// Pixel blocks: the same stored pixels and sums from both sets, in both byte
+// orders, over every 16-bit value and at the block's largest size, where
+// the sums come closest to their lanes' limits.
+void TestVectorLoops::pixelBlocksAgree()
+{
+    if (!m_avx2) QSKIP("this processor has no AVX2");
+    QRandomGenerator random(7);
+    QByteArray bytes(2 * 1024, Qt::Uninitialized);
+    for (int round = 0; round < 66; ++round) {
+        // Rounds 0..63 walk through all 65 536 values; then the largest
+        // positive and the most negative in a full block.
+        for (int i = 0; i < 1024; ++i) {
+            const quint16 v = round < 64    ? quint16(round * 1024 + i)
+                              : round == 64 ? quint16(32767)
+                                            : quint16(32768);
+            std::memcpy(bytes.data() + 2 * i, &v, 2);
+        }
+        for (int n : Lengths) {
+            const int start = n == 1024 ? 0 : int(random.bounded(1024 - n + 1));
+            for (bool swap : {false, true}) {
+                std::vector<qint16> plain(size_t(n) + 1, -7), avx2(size_t(n) + 1, -7);
+                const VectorLoops::PixelBlockSums p = VectorLoops::plain().finishPixelBlock(
+                    bytes.constData() + 2 * start, plain.data(), n, swap);
+                const VectorLoops::PixelBlockSums a =
+                    m_avx2->finishPixelBlock(bytes.constData() + 2 * start, avx2.data(), n, swap);
+                const QString where = QStringLiteral("round %1, %2 pixels%3")
+                                          .arg(round)
+                                          .arg(n)
+                                          .arg(swap ? ", swapped" : "");
+                QVERIFY2(plain == avx2, qPrintable(where));
+                QVERIFY2(p.sum == a.sum && p.counted == a.counted &&
+                             p.sumOfSquares == a.sumOfSquares,
+                         qPrintable(where));
+            }
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestVectorLoops)
+#include "tst_vectorloops.moc"
