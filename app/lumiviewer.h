@@ -84,9 +84,6 @@ public:
 
     // The application-wide keys (the window filters every object's events).
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // The side lists' font size that F goes back to: the application font's
-    // point size, 8.25 when that font is given in pixels.
-    static float applicationListFontSize();
 
 public slots:
     void updateImageFileProperties(int index, QString path, int width, int height, int flags);

@@ -19,12 +19,17 @@
 #include <QToolBar>
 #include <QTreeView>
 
-float LumiViewer::applicationListFontSize()
+namespace {
+
+// The side lists' own font size: the application font's point size, 8.25
+// when that font is given in pixels (its point size then reads -1).
+float applicationListFontSize()
 {
-    // A font given in pixels reports a point size of -1.
     const double size = QApplication::font().pointSizeF();
     return size < 4.0 ? 8.25f : float(size);
 }
+
+} // namespace
 
 bool LumiViewer::eventFilter(QObject *watched, QEvent *event)
 {

@@ -6,6 +6,7 @@
 
 #include "coverflowbrowser.h"
 #include "lumiviewer.h"
+#include "viewers/meshoglviewer.h"
 #include "viewers/volumeoglviewer.h"
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointingDevice>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -76,6 +79,8 @@ private slots:
     void keyTable_data();
     void keyTable();
     void removedFavouriteOnShow();
+    void fontKeyUndoesTouchFont_data();
+    void fontKeyUndoesTouchFont();
     void fullScreenRoundTrip_data();
     void fullScreenRoundTrip();
 
@@ -288,6 +293,50 @@ void TestKeyFilter::removedFavouriteOnShow()
     next.defaultFavoriteFolder = path("fav1");
     next.loadFavoriteFolders();
     QVERIFY(next.favoriteFolders.isEmpty());
+}
+
+void TestKeyFilter::fontKeyUndoesTouchFont_data()
+{
+    QTest::addColumn<double>("points"); // the application font's size; 0: 13 pixels
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("10 points") << 10.0 << "font-size: 10pt;";
+    QTest::newRow("9.5 points") << 9.5 << "font-size: 9.5pt;";
+    QTest::newRow("4 points") << 4.0 << "font-size: 4pt;";
+    QTest::newRow("3.5 points") << 3.5 << "font-size: 8.25pt;";
+    QTest::newRow("13 pixels") << 0.0 << "font-size: 8.25pt;";
+}
+
+// A touch on the mesh view enlarges the side lists' font for fingers; F,
+// typed wherever the focus is, sets it back to the application font's size
+// (8.25 points when that font has no point size worth the name).
+void TestKeyFilter::fontKeyUndoesTouchFont()
+{
+    QFETCH(double, points);
+    QFETCH(QString, sheet);
+    const QFont saved = QApplication::font();
+    const auto restore = qScopeGuard([&saved] { QApplication::setFont(saved); });
+    QFont font = saved;
+    if (points > 0)
+        font.setPointSizeF(points);
+    else
+        font.setPixelSize(13);
+    QApplication::setFont(font);
+
+    auto w = openWindow();
+    QVERIFY(w);
+    w->viewerStack->setCurrentWidget(w->meshViewer);
+    static QPointingDevice *screen =
+        QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    QTest::touchEvent(w->meshViewer, screen).press(0, QPoint(50, 50));
+    QTest::touchEvent(w->meshViewer, screen).release(0, QPoint(50, 50));
+    QWidget *lists[] = {w->favoritesList, w->directoryTree, w->mapsList, w->subMapsList};
+    for (QWidget *list : lists)
+        QCOMPARE(list->styleSheet(), QStringLiteral("font-size: 11pt;"));
+
+    w->meshViewer->setFocus(Qt::OtherFocusReason);
+    type(*w, Qt::Key_F);
+    for (QWidget *list : lists)
+        QCOMPARE(list->styleSheet(), sheet);
 }
 
 void TestKeyFilter::fullScreenRoundTrip_data()
