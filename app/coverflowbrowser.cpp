@@ -37,8 +37,13 @@ CoverFlowBrowser::CoverFlowBrowser(LumiViewer *mainWindow)
     connect(flickTimeLine, &QTimeLine::frameChanged, this,
             &CoverFlowBrowser::animateCoverTranslation);
 
+    // Besides the pinch that resizes the strip, the three-finger swipe steps
+    // and collapses it, as its touch-pad instructions say, and the two-finger
+    // pan shows the move cursor.
     setAttribute(Qt::WA_AcceptTouchEvents);
     grabGesture(Qt::PinchGesture);
+    grabGesture(Qt::SwipeGesture);
+    grabGesture(Qt::PanGesture);
 
     fullScreenIcon = QImage(QStringLiteral(":/resources/Fullscreen3_32.png"));
 }

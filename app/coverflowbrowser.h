@@ -18,7 +18,6 @@
 class LumiViewer;
 class QGestureEvent;
 class QPainter;
-class QPanGesture;
 class QTimeLine;
 class QTimer;
 
@@ -72,8 +71,10 @@ public:
                key == Qt::Key_Right || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
     }
 
-    // Gesture handlers behind the event plumbing; they act only while the
-    // last touch counted as multi-finger (multiTouch == 1).
+    // Gesture handlers behind the event plumbing (GestureStep picks the one
+    // gesture of an event); they act only while the last touch counted as
+    // multi-finger (multiTouch == 1). The pinch's scale factors are totals
+    // since it began, now and at the previous step.
     void pinchTriggered(QPinchGesture::ChangeFlags changes, qreal scaleFactor,
                         qreal lastScaleFactor);
     void swipeTriggered(Qt::GestureState state, QSwipeGesture::SwipeDirection horizontal,

@@ -9,11 +9,11 @@
 #include "coverflowpictures.h"
 #include "lumiviewer.h"
 #include "lxmath.h"
+#include "viewers/gesturestep.h"
 
 #include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPanGesture>
 #include <QSplitter>
 #include <QTimeLine>
 #include <QTimer>
@@ -190,6 +190,15 @@ bool CoverFlowBrowser::event(QEvent *event)
         const bool touchScreen =
             touch->device() && touch->device()->type() == QInputDevice::DeviceType::TouchScreen;
         touchSeen(touchScreen, touch->points().size());
+        // A one-finger touch on a touch screen goes on unaccepted, so that it
+        // also arrives as mouse events and drags the strip. Touches on a touch
+        // pad and touches of several fingers are taken here: they are
+        // gestures, and Qt would otherwise drag the strip with the first
+        // finger as well.
+        if (!touchScreen || touch->points().size() > 1) {
+            event->accept();
+            return true;
+        }
         break;
     }
     case QEvent::Gesture:
@@ -197,8 +206,6 @@ bool CoverFlowBrowser::event(QEvent *event)
     default:
         break;
     }
-    // Touch events go on unaccepted, so a one-finger touch on a touch screen
-    // also arrives as mouse events and drags the strip.
     return QOpenGLWidget::event(event);
 }
 
@@ -219,14 +226,19 @@ void CoverFlowBrowser::touchSeen(bool touchScreen, int pointCount)
 
 bool CoverFlowBrowser::gestureEvent(QGestureEvent *event)
 {
-    if (QGesture *gesture = event->gesture(Qt::PinchGesture)) {
-        const auto *pinch = static_cast<QPinchGesture *>(gesture);
-        pinchTriggered(pinch->changeFlags(), pinch->scaleFactor(), pinch->lastScaleFactor());
-    } else if (QGesture *gesture = event->gesture(Qt::SwipeGesture)) {
-        const auto *swipe = static_cast<QSwipeGesture *>(gesture);
-        swipeTriggered(swipe->state(), swipe->horizontalDirection(), swipe->verticalDirection());
-    } else if (QGesture *gesture = event->gesture(Qt::PanGesture)) {
-        panTriggered(gesture->state());
+    const GestureStep step = GestureStep::fromEvent(event);
+    switch (step.kind) {
+    case GestureStep::Pinch:
+        pinchTriggered(step.pinch.changeFlags, step.pinch.scaleFactor, step.pinch.lastScaleFactor);
+        break;
+    case GestureStep::Swipe:
+        swipeTriggered(step.swipe.state, step.swipe.horizontal, step.swipe.vertical);
+        break;
+    case GestureStep::Pan:
+        panTriggered(step.pan.state);
+        break;
+    case GestureStep::None:
+        break;
     }
     return true;
 }

@@ -28,10 +28,21 @@ QImage placeholder(const QString &label)
     const QRect box = painter.fontMetrics().boundingRect(label);
     painter.drawText(128 - box.width() / 2, static_cast<int>(box.height() * 0.5 + 128), label);
 
-    painter.setPen(QPen(QColor(128, 128, 128), 0));
-    for (int k = 0; k < 4; ++k)
-        painter.drawRect(QRect(QPoint(k, k), QPoint(255 - k, 255 - k)));
+    painter.end();
+    drawFrame(picture, QColor(128, 128, 128), 4);
     return picture;
+}
+
+void drawFrame(QImage &picture, const QColor &colour, int width)
+{
+    if (picture.isNull() || width <= 0) return;
+    const int w = picture.width();
+    const int h = picture.height();
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, w, width, colour);
+    painter.fillRect(0, h - width, w, width, colour);
+    painter.fillRect(0, 0, width, h, colour);
+    painter.fillRect(w - width, 0, width, h, colour);
 }
 
 QImage reflection(const QImage &picture)

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+class QColor;
 class QFont;
 
 // The pictures the strip makes for itself: placeholder covers, the faded
@@ -13,6 +14,10 @@ namespace CoverFlowPictures {
 // at the top, the label (the file's suffix in capitals) in yellow in the
 // middle and a grey frame four pixels wide.
 QImage placeholder(const QString &label);
+
+// Paints a frame of the given width, in whole pixels, along all four edges
+// of the picture (covers and thumbnails alike).
+void drawFrame(QImage &picture, const QColor &colour, int width);
 
 // The picture mirrored top to bottom, 175/255 opaque next to the cover and
 // fading to transparent at its far end.

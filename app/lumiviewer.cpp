@@ -276,6 +276,8 @@ void LumiViewer::createDocks()
     directoryTree->setHeaderHidden(true);
     connect(directoryTree, &QTreeView::clicked, this, &LumiViewer::clickedFolder);
     connect(directoryTree, &QTreeView::doubleClicked, this, &LumiViewer::doubleClickedFolder);
+    connect(fileSystemModel, &QFileSystemModel::directoryLoaded, this,
+            &LumiViewer::treeFolderLoaded);
     directoryTreeDock->setWidget(directoryTree);
     addDockWidget(Qt::LeftDockWidgetArea, directoryTreeDock);
 

@@ -111,6 +111,7 @@ private slots:
     void loadFileIntoLXST();
     void newMeshOrVolumeForInspection(int index, QString path);
     void cycleThroughImagesToGetThumbnails();
+    void treeFolderLoaded(const QString &folder);
 
 public:
     // Fields are public: the strip and the views read and write them
@@ -230,6 +231,11 @@ private:
     void applyBrowsingMode(BrowsingMode mode);
     void fillCoverFlowWithFolderFiles();
     void loadThumbnailsOfVisitedFolder();
+    // Expands the directory tree to a folder and scrolls it into the middle;
+    // again whenever a folder on its branch has loaded, since rows that
+    // arrive later push it out of view.
+    void bringTreeToFolder(const QString &path);
+    QString treeFolderToShow;
 
     // Store.
     void takeFavoritesFromList();

@@ -178,6 +178,8 @@ void LumiViewer::toggleShowLXFiles()
 
 void LumiViewer::clickedFolder(const QModelIndex &index)
 {
+    // The user chose in the tree: it stays where the user left it.
+    treeFolderToShow.clear();
     if (thumbnailTimer->isActive()) thumbnailTimer->stop();
     WaitCursor wait;
     thumbnailFileForCurrentFolder();
@@ -228,14 +230,38 @@ void LumiViewer::clickedFavoriteFolder(QListWidgetItem *item)
     else
         setLXFilesMode();
 
+    bringTreeToFolder(path);
+
+    loadThumbnailsOfVisitedFolder();
+    if (showBitmaps) thumbnailTimer->start(300);
+}
+
+void LumiViewer::bringTreeToFolder(const QString &path)
+{
     const QModelIndex treeIndex = fileSystemModel->index(path, 0);
     directoryTree->expand(treeIndex);
     directoryTree->scrollTo(treeIndex, QAbstractItemView::PositionAtCenter);
     directoryTree->setCurrentIndex(treeIndex);
     directoryTree->resizeColumnToContents(0);
+    treeFolderToShow = fileSystemModel->filePath(treeIndex);
+}
 
-    loadThumbnailsOfVisitedFolder();
-    if (showBitmaps) thumbnailTimer->start(300);
+void LumiViewer::treeFolderLoaded(const QString &folder)
+{
+    // The model fills the tree on a thread of its own; rows that arrive above
+    // the folder push it down, so it is brought back into view whenever a
+    // folder on its branch has loaded.
+    if (treeFolderToShow.isEmpty()) return;
+    const QString loaded = QDir::cleanPath(folder);
+    const bool onBranch =
+        treeFolderToShow == loaded ||
+        treeFolderToShow.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded
+                                                                      : loaded + QLatin1Char('/'));
+    if (!onBranch) return;
+    const QModelIndex treeIndex = fileSystemModel->index(treeFolderToShow, 0);
+    if (!treeIndex.isValid()) return;
+    directoryTree->scrollTo(treeIndex, QAbstractItemView::PositionAtCenter);
+    directoryTree->resizeColumnToContents(0);
 }
 
 void LumiViewer::autoSelectFirstFavFolder()

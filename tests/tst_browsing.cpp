@@ -105,6 +105,7 @@ private slots:
     void favouriteOpensInItsMode_data();
     void favouriteOpensInItsMode();
     void missingFavouriteChangesNothing();
+    void treeScrollsToTheFavouriteOnceLoaded();
     void draggedFavouriteOpensItsFolder_data();
     void draggedFavouriteOpensItsFolder();
 
@@ -407,6 +408,37 @@ void TestBrowsing::missingFavouriteChangesNothing()
     QCOMPARE(w->currentFolder, path("pics"));
     QCOMPARE(w->coverFlowBrowser->coverFilePaths, covers);
     QVERIFY(!w->thumbnailTimer->isActive());
+}
+
+// At the first start the tree is still loading when the first favourite
+// opens; once the folder's branch has loaded the folder is in sight, though
+// many folders came in above it.
+void TestBrowsing::treeScrollsToTheFavouriteOnceLoaded()
+{
+    QDir root(m_root.path());
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(root.mkpath(QStringLiteral("crowd/f%1").arg(i, 3, 10, QLatin1Char('0'))));
+    const QString folder = path("crowd/zz-favourite");
+    QVERIFY(root.mkpath(folder));
+
+    auto w = openWindow();
+    w->resize(1200, 750);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->favoriteFolders = {folder};
+    w->favoriteFolderModes = {3};
+    w->fillFavoriteFoldersList();
+    w->autoSelectFirstFavFolder();
+
+    QTreeView *tree = w->directoryTree;
+    const auto rowsAbove = [&] { return w->fileSystemModel->index(folder).row(); };
+    QTRY_VERIFY(rowsAbove() >= 300);
+    const auto inSight = [&] {
+        const QRect row = tree->visualRect(w->fileSystemModel->index(folder));
+        return row.isValid() && tree->viewport()->rect().contains(row.center());
+    };
+    QTRY_VERIFY(inSight());
+    QCOMPARE(w->fileSystemModel->filePath(tree->currentIndex()), folder);
 }
 
 void TestBrowsing::draggedFavouriteOpensItsFolder_data()

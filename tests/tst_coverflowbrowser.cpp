@@ -4,6 +4,7 @@
 #include "guitestmain.h"
 
 #include "coverflowbrowser.h"
+#include "coverflowpictures.h"
 #include "lumiviewer.h"
 
 #include <QMouseEvent>
@@ -52,6 +53,8 @@ private slots:
 
     void placeholders();
     void placeholdersShareOnePicture();
+    void framesCoverEverySide_data();
+    void framesCoverEverySide();
     void modeChoosesTheSignal_data();
     void modeChoosesTheSignal();
     void emitTable_data();
@@ -206,6 +209,44 @@ void TestCoverFlowBrowser::placeholdersShareOnePicture()
     m_strip->clearCoverStore();
     QVERIFY(m_strip->reflectionCache.isEmpty());
     QCOMPARE(m_strip->currentCoverIndex, -1);
+}
+
+// A frame is as wide as asked, in whole pixels, on all four sides: the
+// placeholder's grey frame is four pixels, and so is any picture's frame
+// drawn by the same helper.
+void TestCoverFlowBrowser::framesCoverEverySide_data()
+{
+    QTest::addColumn<QSize>("size"); // empty: a placeholder cover
+    QTest::addColumn<int>("width");
+    QTest::newRow("placeholder") << QSize() << 4;
+    QTest::newRow("thumbnail") << QSize(256, 256) << 4;
+    QTest::newRow("odd picture") << QSize(11, 7) << 2;
+    QTest::newRow("one pixel") << QSize(5, 4) << 1;
+}
+
+void TestCoverFlowBrowser::framesCoverEverySide()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, width);
+    const QColor grey(128, 128, 128);
+    QImage picture;
+    if (size.isEmpty()) {
+        m_strip->addEmptyCover(QStringLiteral("/data/a.vmr"));
+        picture = m_strip->coverImages[0];
+    } else {
+        picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::black);
+        CoverFlowPictures::drawFrame(picture, grey, width);
+    }
+    const int w = picture.width(), h = picture.height();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int depth = qMin(qMin(x, w - 1 - x), qMin(y, h - 1 - y));
+            if (depth > width) continue; // the placeholder's inside has its label
+            QVERIFY2((picture.pixelColor(x, y) == grey) == (depth < width),
+                     qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
+        }
+    }
 }
 
 // Only the signals of the browsing mode go out; in picture mode the current

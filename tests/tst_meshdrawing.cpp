@@ -112,6 +112,8 @@ private slots:
     void arraysFollowColourChanges();
     void viewPointValues_data();
     void viewPointValues();
+    void viewPointUsable_data();
+    void viewPointUsable();
     void viewPointFileBesideTheMesh();
 
 private:
@@ -373,7 +375,8 @@ QVector<double> parse(const QString &numbers)
 
 // The 29 values in order, optionally after a word beginning with "F" and an
 // unused number; missing or unreadable values read as 0 and so does every
-// value after an unreadable one; values 7, 22 and 23 are not used.
+// value after an unreadable one; values 7, 22 and 23 are not used. A value
+// that is not finite reads as 0 and marks the view point.
 void TestMeshDrawing::viewPointValues_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -413,7 +416,60 @@ void TestMeshDrawing::viewPointValues()
     QFETCH(QVector<double>, expected);
     QBuffer buffer(&file);
     buffer.open(QIODevice::ReadOnly);
-    QCOMPARE(values(readViewPoint(&buffer)), expected);
+    const ViewPoint vp = readViewPoint(&buffer);
+    QCOMPARE(values(vp), expected);
+    QCOMPARE(vp.allFinite, !QByteArray(QTest::currentDataTag()).contains("not finite"));
+}
+
+// A view point is used only when its projection can show something: a field
+// of view strictly between 0 and 180 in perspective, a half width above 0 in
+// orthographic projection (the distance must be negative), a near plane above
+// 0 and a far plane beyond it, and no value that was not finite.
+void TestMeshDrawing::viewPointUsable_data()
+{
+    QTest::addColumn<bool>("perspective");
+    QTest::addColumn<double>("fieldOfView");
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<double>("nearPlane");
+    QTest::addColumn<double>("farPlane");
+    QTest::addColumn<bool>("allFinite");
+    QTest::addColumn<bool>("usable");
+
+    QTest::newRow("perspective") << true << 30.0 << -300.0 << 1.0 << 1000.0 << true << true;
+    QTest::newRow("field of view 0") << true << 0.0 << -300.0 << 1.0 << 1000.0 << true << false;
+    QTest::newRow("field of view 179.9")
+        << true << 179.9 << -300.0 << 1.0 << 1000.0 << true << true;
+    QTest::newRow("field of view 180") << true << 180.0 << -300.0 << 1.0 << 1000.0 << true << false;
+    QTest::newRow("field of view -30") << true << -30.0 << -300.0 << 1.0 << 1000.0 << true << false;
+    QTest::newRow("near 0") << true << 30.0 << -300.0 << 0.0 << 1000.0 << true << false;
+    QTest::newRow("far at near") << true << 30.0 << -300.0 << 1.0 << 1.0 << true << false;
+    QTest::newRow("far before near") << false << 0.0 << -300.0 << 10.0 << 5.0 << true << false;
+    QTest::newRow("orthographic") << false << 0.0 << -300.0 << 1.0 << 1000.0 << true << true;
+    QTest::newRow("orthographic at distance 0")
+        << false << 30.0 << 0.0 << 1.0 << 1000.0 << true << false;
+    QTest::newRow("orthographic behind the eye")
+        << false << 30.0 << 300.0 << 1.0 << 1000.0 << true << false;
+    QTest::newRow("a value not finite")
+        << true << 30.0 << -300.0 << 1.0 << 1000.0 << false << false;
+}
+
+void TestMeshDrawing::viewPointUsable()
+{
+    QFETCH(bool, perspective);
+    QFETCH(double, fieldOfView);
+    QFETCH(double, distance);
+    QFETCH(double, nearPlane);
+    QFETCH(double, farPlane);
+    QFETCH(bool, allFinite);
+    QFETCH(bool, usable);
+    ViewPoint vp;
+    vp.perspective = perspective;
+    vp.fieldOfView = float(fieldOfView);
+    vp.distance = distance;
+    vp.nearPlane = nearPlane;
+    vp.farPlane = farPlane;
+    vp.allFinite = allFinite;
+    QCOMPARE(vp.isUsable(), usable);
 }
 
 // Beside a mesh "brain.srf" the view point is "brain.vwp", else "brain.VWP".

@@ -87,6 +87,8 @@ private slots:
     void keyW();
     void keysSpinProjectAndReset();
     void loadAppliesViewPoint();
+    void degenerateViewPointIsNotApplied_data();
+    void degenerateViewPointIsNotApplied();
     void litSphereKeepsItsLightSide_data();
     void litSphereKeepsItsLightSide();
     void arraysDrawLikeImmediateMode_data();
@@ -476,6 +478,53 @@ void TestMeshViewer::loadAppliesViewPoint()
     m_view->newMeshItemForInspection(2, m_dir.filePath("missing.srf"));
     QCOMPARE(mesh(), shown);
     QCOMPARE(m_view->rotationY, 77.0);
+}
+
+// A view point whose projection would show nothing (zeros or words where
+// numbers belong, an empty file, a field of view of 180, a far plane not
+// beyond the near one, a value that is not finite) is not applied: the view
+// keeps its values and the mesh stays lit and in sight, as does the next
+// mesh. A sound orthographic view point is applied.
+void TestMeshViewer::degenerateViewPointIsNotApplied_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("applied");
+
+    const QByteArray lights = " 0 1 -0.8 -0.2 0.5 0.7 0.7 0.7 1 -0.8 -0.2 -0.5 0.7 0.7 0.7 0 0 1";
+    QTest::newRow("zeros") << QByteArray(29 * 2, ' ').replace(' ', "0 ") << false;
+    QTest::newRow("words") << QByteArray("FileVersion: 4\nRotationX: 10 RotationY: 20") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("field of view 180")
+        << "10 20 30 0 0 -300" + lights + " 1 180 100 1 1000" << false;
+    QTest::newRow("far at near") << "10 20 30 0 0 -300" + lights + " 1 30 100 5 5" << false;
+    QTest::newRow("not finite") << "nan 20 30 0 0 -300" + lights + " 1 30 100 1 1000" << false;
+    QTest::newRow("orthographic") << "10 20 30 0 0 -300" + lights + " 0 0 0 1 1000" << true;
+}
+
+void TestMeshViewer::degenerateViewPointIsNotApplied()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, applied);
+
+    const QString withViewPoint = writeMesh("viewed.srf", viewerSphere(16, 24, 50.0f));
+    writeViewPoint("viewed.vwp", file);
+    const QString plain = writeMesh("plain.srf", viewerSphere(16, 24, 50.0f));
+    m_view->rotationX = 5.0;
+    m_view->newMeshItemForInspection(0, withViewPoint);
+    QCOMPARE(m_view->rotationX, applied ? 10.0 : 5.0);
+    QCOMPARE(m_view->perspective, !applied);
+    QVERIFY(m_view->light0On && m_view->light1On);
+
+    for (const QString &mesh : {withViewPoint, plain}) {
+        if (mesh == plain) m_view->newMeshItemForInspection(1, plain);
+        const QImage frame = m_view->grabFramebuffer();
+        const QRect middle(150, 100, 100, 100);
+        QVERIFY2(litBrightness(frame, middle) > 200,
+                 qPrintable(QString::number(litBrightness(frame, middle))));
+        QVERIFY(!allBlack(frame, QRect(190, 140, 20, 20)));
+    }
+    m_view->perspective = true;
+    QFile::remove(m_dir.filePath("viewed.vwp"));
 }
 
 // A lit sphere with light 0 alone (from the left, slightly above, toward the

@@ -5,14 +5,22 @@
 #include "lumiviewer.h"
 #include "lxpiemenu.h"
 #include "viewers/oglviewerbase.h"
+#include "viewers/viewclock.h"
 
 #include <QGestureEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTemporaryDir>
 
 namespace {
+
+qint64 manualTime = 0;
+qint64 manualNow()
+{
+    return manualTime;
+}
 
 // A view that records what reaches its hooks and mouse handlers.
 class RecordingView : public OGLViewerBase
@@ -73,7 +81,11 @@ private slots:
     void touchBookkeeping();
     void oneFingerTouchDrivesTheMouse();
     void touchHoldOpensTheMenu();
+    void doubleTap_data();
+    void doubleTap();
     void gestureDispatch();
+    void gesturePick_data();
+    void gesturePick();
     void swipeStepsTheStrip_data();
     void swipeStepsTheStrip();
     void pieMenuLifecycle();
@@ -241,6 +253,67 @@ void TestViewerBase::touchHoldOpensTheMenu()
     QTest::touchEvent(view.data(), m_screen).release(0, QPoint(160, 100));
 }
 
+// A second one-finger tap on a touch screen within the double-click interval
+// and the double-tap distance of the first press is a double click in place
+// of its press, as a mouse gives it; a third tap starts anew.
+void TestViewerBase::doubleTap_data()
+{
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<bool>("twoFingersBetween");
+    QTest::addColumn<bool>("doubleClick");
+
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const int distance = QGuiApplication::styleHints()->touchDoubleTapDistance();
+    QTest::newRow("quick and close") << QPoint(3, 4) << 0 << false << true;
+    QTest::newRow("at the distance") << QPoint(distance, 0) << 0 << false << true;
+    QTest::newRow("too far") << QPoint(distance + 1, 0) << 0 << false << false;
+    QTest::newRow("just in time") << QPoint(0, 2) << interval - 1 << false << true;
+    QTest::newRow("too late") << QPoint(0, 2) << interval << false << false;
+    QTest::newRow("two fingers between") << QPoint(0, 0) << 0 << true << false;
+}
+
+void TestViewerBase::doubleTap()
+{
+    QFETCH(QPoint, offset);
+    QFETCH(int, delay);
+    QFETCH(bool, twoFingersBetween);
+    QFETCH(bool, doubleClick);
+
+    QScopedPointer<RecordingView> view(makeView());
+    QVERIFY(view);
+    manualTime = 1'000'000'000;
+    ViewClock::setTimeSource(&manualNow);
+    const QPoint first(100, 100);
+    auto tap = [&](QPoint at) {
+        QTest::touchEvent(view.data(), m_screen).press(0, at);
+        QTest::touchEvent(view.data(), m_screen).release(0, at);
+    };
+    tap(first);
+    if (twoFingersBetween) {
+        QTest::touchEvent(view.data(), m_screen).press(0, first).press(1, first + QPoint(50, 0));
+        QTest::touchEvent(view.data(), m_screen)
+            .release(0, first)
+            .release(1, first + QPoint(50, 0));
+    }
+    manualTime += delay;
+    view->mouse.clear();
+    tap(first + offset);
+    tap(first + offset);
+    ViewClock::setTimeSource(nullptr);
+
+    QCOMPARE(view->mouse.size(), 4);
+    QCOMPARE(view->mouse[0].type,
+             doubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress);
+    QCOMPARE(view->mouse[0].button, Qt::LeftButton);
+    QCOMPARE(view->mouse[0].pos, first + offset);
+    QCOMPARE(view->mouse[1].type, QEvent::MouseButtonRelease);
+    // After a double click the next tap is a press; otherwise it completes the
+    // double click the second tap began.
+    QCOMPARE(view->mouse[2].type,
+             doubleClick ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick);
+}
+
 // Gestures reach the handlers only during a two-finger touch, the first of
 // pinch, swipe and pan; the pinch scale arrives as totals.
 void TestViewerBase::gestureDispatch()
@@ -284,6 +357,82 @@ void TestViewerBase::gestureDispatch()
     view.gestureEvent(&panOnly);
     QCOMPARE(view.pans.size(), 1);
     QCOMPARE(view.pans.first().delta, QPointF(3, -2));
+}
+
+// Of the gestures Qt delivers together, the pinch counts only when it
+// changed its scale or angle (it comes with every two-finger move) or comes
+// alone, and then with the flags of what changed; else the swipe, else the
+// pan.
+void TestViewerBase::gesturePick_data()
+{
+    QTest::addColumn<double>("scale"); // of this step; 0: no pinch
+    QTest::addColumn<double>("angle"); // change of this step
+    QTest::addColumn<QPointF>("centreMove");
+    QTest::addColumn<bool>("swipe");
+    QTest::addColumn<bool>("pan");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("flags");
+
+    const int scaled = QPinchGesture::ScaleFactorChanged;
+    const int turned = QPinchGesture::RotationAngleChanged;
+    const int moved = QPinchGesture::CenterPointChanged;
+    const QPointF still, move(3, 0);
+    QTest::newRow("zooming pinch with pan")
+        << 1.1 << 0.0 << move << false << true << int(GestureStep::Pinch) << (scaled | moved);
+    QTest::newRow("turning pinch with swipe")
+        << 1.0 << 5.0 << still << true << false << int(GestureStep::Pinch) << turned;
+    QTest::newRow("moving pinch with pan")
+        << 1.0 << 0.0 << move << false << true << int(GestureStep::Pan) << moved;
+    QTest::newRow("moving pinch alone")
+        << 1.0 << 0.0 << move << false << false << int(GestureStep::Pinch) << moved;
+    QTest::newRow("idle pinch alone")
+        << 1.0 << 0.0 << still << false << false << int(GestureStep::Pinch) << 0;
+    QTest::newRow("swipe with pan and idle pinch")
+        << 1.0 << 0.0 << still << true << true << int(GestureStep::Swipe) << 0;
+    QTest::newRow("pan alone") << 0.0 << 0.0 << still << false << true << int(GestureStep::Pan)
+                               << 0;
+    QTest::newRow("nothing") << 0.0 << 0.0 << still << false << false << int(GestureStep::None)
+                             << 0;
+}
+
+void TestViewerBase::gesturePick()
+{
+    QFETCH(double, scale);
+    QFETCH(double, angle);
+    QFETCH(QPointF, centreMove);
+    QFETCH(bool, swipe);
+    QFETCH(bool, pan);
+    QFETCH(int, kind);
+    QFETCH(int, flags);
+
+    QList<QGesture *> gestures;
+    QPinchGesture pinchGesture;
+    // Qt sets all three flags on every step.
+    pinchGesture.setChangeFlags(QPinchGesture::ScaleFactorChanged |
+                                QPinchGesture::RotationAngleChanged |
+                                QPinchGesture::CenterPointChanged);
+    pinchGesture.setScaleFactor(scale);
+    pinchGesture.setTotalScaleFactor(1.5 * scale);
+    pinchGesture.setLastRotationAngle(10);
+    pinchGesture.setRotationAngle(10 + angle);
+    pinchGesture.setLastCenterPoint(QPointF(50, 50));
+    pinchGesture.setCenterPoint(QPointF(50, 50) + centreMove);
+    if (scale > 0) gestures << &pinchGesture;
+    QSwipeGesture swipeGesture;
+    if (swipe) gestures << &swipeGesture;
+    QPanGesture panGesture;
+    panGesture.setOffset(QPointF(7, 0));
+    if (pan) gestures << &panGesture;
+
+    QGestureEvent event(gestures);
+    const GestureStep step = GestureStep::fromEvent(&event);
+    QCOMPARE(int(step.kind), kind);
+    if (kind == GestureStep::Pinch) {
+        QCOMPARE(int(step.pinch.changeFlags), flags);
+        QCOMPARE(step.pinch.scaleFactor, 1.5 * scale);
+        QCOMPARE(step.pinch.lastScaleFactor, 1.5);
+    }
+    if (kind == GestureStep::Pan) QCOMPARE(step.pan.delta, QPointF(7, 0));
 }
 
 // A finished left or right swipe steps the strip one cover, wrapping at the

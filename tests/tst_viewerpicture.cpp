@@ -87,6 +87,10 @@ private slots:
     void doubleClickZoomsToThePointAndBack();
     void gestures();
     void oneFingerTouchPans();
+    void newPictureStopsTheAnimations_data();
+    void newPictureStopsTheAnimations();
+    void onePixelWidePicturesShow_data();
+    void onePixelWidePicturesShow();
 
 private:
     ImageOGLViewer *makeView(const QSize &size, bool show = true);
@@ -125,6 +129,12 @@ void TestViewerPicture::initTestCase()
     QVERIFY(writeGif(wide, file("wide.gif")));
     writeFile("corrupt.png", QByteArray("\x89PNG\r\n\x1a\nnot really a picture", 28));
     writeFile("huge.png", hugePng());
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    QVERIFY(dot.save(file("dot.png")));
+    QImage thin(1, 500, QImage::Format_RGB32);
+    thin.fill(Qt::red);
+    QVERIFY(thin.save(file("thin.png")));
 }
 
 void TestViewerPicture::cleanupTestCase()
@@ -571,6 +581,63 @@ void TestViewerPicture::oneFingerTouchPans()
     QCOMPARE(view->panX, 10.0);
     QCOMPARE(view->panY, -2.0);
     QCOMPARE(m_window->inputDeviceMode, int(TouchScreenInput));
+}
+
+// A new picture starts at rest: the glide and the zoom animation of the
+// previous picture stop with their velocity instead of moving the new one.
+void TestViewerPicture::newPictureStopsTheAnimations_data()
+{
+    QTest::addColumn<QString>("animation");
+    QTest::newRow("glide") << "glide";
+    QTest::newRow("zoom to a point") << "zoom in";
+    QTest::newRow("zoom back") << "zoom back";
+}
+
+void TestViewerPicture::newPictureStopsTheAnimations()
+{
+    QFETCH(QString, animation);
+    ImageOGLViewer *view = makeView(QSize(300, 200));
+    QVERIFY(view);
+    view->newImageForInspection(0, file("wide60.png"));
+    if (animation == "glide") {
+        view->velocityX = 30;
+        view->translationTimeLine->start();
+    } else {
+        if (animation == "zoom back") view->zoom = 3.0;
+        QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(250, 150));
+        QCOMPARE(view->zoomTimeLine->state(), QTimeLine::Running);
+    }
+    QTest::qWait(30);
+    view->newImageForInspection(1, file("tall.png"));
+    QCOMPARE(view->translationTimeLine->state(), QTimeLine::NotRunning);
+    QCOMPARE(view->zoomTimeLine->state(), QTimeLine::NotRunning);
+    QCOMPARE(view->velocityX, 0);
+    QTest::qWait(300);
+    QVERIFY(view->atRest());
+    QCOMPARE(view->zoomSteps, 0.0);
+}
+
+// A picture one pixel wide is shown like any other (zoomed in to be seen).
+void TestViewerPicture::onePixelWidePicturesShow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("1 x 1") << "dot.png" << 1.0;
+    QTest::newRow("1 x 500") << "thin.png" << 10.0;
+}
+
+void TestViewerPicture::onePixelWidePicturesShow()
+{
+    QFETCH(QString, name);
+    QFETCH(double, zoom);
+    ImageOGLViewer *view = makeView(QSize(300, 200));
+    QVERIFY(view);
+    view->newImageForInspection(0, file(name));
+    QCOMPARE(view->imageWidth, 1);
+    view->zoom = zoom;
+    const QImage frame = view->grabFramebuffer();
+    QCOMPARE(colourName(frame.pixel(150, 100)), QString("red"));
+    QCOMPARE(colourName(frame.pixel(20, 100)), QString("none"));
 }
 
 LX_GUI_TEST_MAIN(TestViewerPicture)

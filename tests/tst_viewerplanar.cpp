@@ -38,8 +38,9 @@ private slots:
     void zoomBackToRest();
 };
 
-// Ten steps a notch; deltas below a notch count nothing; the zoom stays in
-// [0.1, 10] while the steps go on counting.
+// Ten steps a notch; deltas below a notch add up to whole notches (touch
+// pads and fine wheels); the zoom stays in [0.1, 10] while the steps go on
+// counting.
 void TestViewerPlanar::wheel_data()
 {
     QTest::addColumn<QList<int>>("deltas");
@@ -57,6 +58,10 @@ void TestViewerPlanar::wheel_data()
         << QList<int>(100, -120) + QList<int>(11, 120) << 890.0 << 9.9;
     QTest::newRow("far out") << QList<int>(100, 120) << -1000.0 << 0.1;
     QTest::newRow("exactly 0.1") << QList<int>(90, 120) << -900.0 << 0.1;
+    QTest::newRow("two half notches") << QList<int>{-60, -60} << 10.0 << 1.1;
+    QTest::newRow("touch-pad deltas") << QList<int>(17, -15) << 20.0 << 1.2;
+    QTest::newRow("half notches both ways") << QList<int>{60, -60, 60} << 0.0 << 1.0;
+    QTest::newRow("rest of a notch and a half") << QList<int>{-180, -60} << 20.0 << 1.2;
 }
 
 void TestViewerPlanar::wheel()

@@ -590,8 +590,9 @@ void TestVolumeViewer::dragTranslatesWithInertia()
     view->translationTimeLine->stop();
 }
 
-// The wheel and a drag with both buttons (or Shift+Ctrl) zoom by steps; N
-// switches native pixel size and resets the zoom.
+// The wheel (whole notches, smaller deltas adding up) and a drag with both
+// buttons (or Shift+Ctrl) zoom by steps; N switches native pixel size and
+// resets the zoom.
 void TestVolumeViewer::zoomByWheelDragAndKeyN()
 {
     QScopedPointer<VolumeOGLViewer> view(makeView(300, 300));
@@ -599,6 +600,11 @@ void TestVolumeViewer::zoomByWheelDragAndKeyN()
     sendWheel(view.data(), 120);
     QCOMPARE(view->zoom, 1.0 / 1.1);
     sendWheel(view.data(), -60);
+    QCOMPARE(view->zoom, 1.0 / 1.1);
+    // Half notches of a touch pad add up.
+    sendWheel(view.data(), -60);
+    QCOMPARE(view->zoom, 1.0);
+    sendWheel(view.data(), 120);
     QCOMPARE(view->zoom, 1.0 / 1.1);
     const Voxel cross = crossOf(*view);
     sendMouse(view.data(), QEvent::MouseButtonPress, QPoint(40, 40), Qt::LeftButton, Qt::LeftButton,

@@ -30,7 +30,7 @@ QSize ImageOGLViewer::minimumSizeHint() const
 
 void ImageOGLViewer::newImageForInspection(int index, QString path)
 {
-    resetPose();
+    resetViewForNewPicture();
     QImage picture;
     if (!picture.load(path)) {
         update();
@@ -77,7 +77,9 @@ void ImageOGLViewer::panStep(const PanStep &step)
 {
     const bool moving = step.state == Qt::GestureStarted || step.state == Qt::GestureUpdated;
     setCursor(moving ? Qt::SizeAllCursor : Qt::ArrowCursor);
-    panBy(step.delta.x(), step.delta.y());
+    // Qt ends a pan with a step that does not move; the glide keeps the
+    // velocity of the last step that did.
+    if (!step.delta.isNull()) panBy(step.delta.x(), step.delta.y());
     if (step.state == Qt::GestureFinished) startTimeLine(translationTimeLine);
 }
 

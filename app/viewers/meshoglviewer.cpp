@@ -44,11 +44,6 @@ MeshOGLViewer::MeshOGLViewer(QWidget *parent) : OGLViewerBase(parent)
     dragModeCount = 2;
     interactionMode = 0;
 
-    // Two-finger pans and three-finger swipes drive the view on touch pads
-    // (the instructions name them); the pinch is subscribed by the base.
-    grabGesture(Qt::PanGesture);
-    grabGesture(Qt::SwipeGesture);
-
     m_thumbnailTimer = new QTimer(this);
     m_thumbnailTimer->setSingleShot(true);
     connect(m_thumbnailTimer, &QTimer::timeout, this, &MeshOGLViewer::delayedCheckAddingThumbnail);
@@ -199,7 +194,10 @@ void MeshOGLViewer::readViewPointFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;
-    applyViewPoint(readViewPoint(&file));
+    // A view point that would leave nothing to see is not applied: the view
+    // keeps its values.
+    const ViewPoint viewPoint = readViewPoint(&file);
+    if (viewPoint.isUsable()) applyViewPoint(viewPoint);
 }
 
 void MeshOGLViewer::applyViewPoint(const ViewPoint &vp)

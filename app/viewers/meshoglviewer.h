@@ -3,6 +3,7 @@
 #include "meshvertexarrays.h"
 #include "oglviewerbase.h"
 #include "viewclock.h"
+#include "wheelnotches.h"
 
 #include <QString>
 #include <qopengl.h>
@@ -58,7 +59,8 @@ public:
     void updateProjection();
     // The viewport (device pixels) and the projection of a frame.
     void setViewportAndProjection(int width, int height);
-    // Applies a view-point file; a file that cannot be opened is ignored.
+    // Applies a view-point file; a file that cannot be opened, or one whose
+    // projection would be degenerate (ViewPoint::isUsable), is ignored.
     void readViewPointFile(const QString &path);
     void applyViewPoint(const ViewPoint &viewPoint);
     // The key W: draw style 1 <-> 2 and 101 <-> 102; other styles go to 1
@@ -195,7 +197,7 @@ private:
     void releaseBuffers();
 
     QTimer *m_thumbnailTimer = nullptr;
-    int m_wheelRemainder = 0;
+    WheelNotches m_wheelNotches;
 
     // Which mesh the arrays were built from.
     struct ArraysKey

@@ -131,9 +131,7 @@ void MeshOGLViewer::wheelEvent(QWheelEvent *event)
     const QPoint delta = event->angleDelta();
     if (delta.y() == 0) return;
     // Whole notches move the mesh; smaller steps of fine wheels add up.
-    m_wheelRemainder += delta.y();
-    const int notches = m_wheelRemainder / 120;
-    m_wheelRemainder -= notches * 120;
+    const int notches = m_wheelNotches.add(delta.y());
     if (notches == 0) return;
     // Turning the wheel away from the user moves the mesh away.
     distance -= wheelDistanceStep * notches;

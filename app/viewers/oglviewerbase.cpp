@@ -13,7 +13,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
-#include <QPanGesture>
 #include <QStyleHints>
 #include <QTimer>
 #include <QTouchEvent>
@@ -22,6 +21,8 @@ OGLViewerBase::OGLViewerBase(QWidget *parent) : QOpenGLWidget(parent)
 {
     setAttribute(Qt::WA_AcceptTouchEvents);
     grabGesture(Qt::PinchGesture);
+    grabGesture(Qt::PanGesture);
+    grabGesture(Qt::SwipeGesture);
     m_touchHoldTimer = new QTimer(this);
     m_touchHoldTimer->setSingleShot(true);
     connect(m_touchHoldTimer, &QTimer::timeout, this, &OGLViewerBase::touchHeld);
@@ -91,10 +92,23 @@ void OGLViewerBase::emulateMouseFromTouch(QTouchEvent *event)
     const QList<QEventPoint> &points = event->points();
     if (event->type() == QEvent::TouchBegin) {
         endTouchMouse(false);
-        if (points.size() != 1) return;
+        if (points.size() != 1) {
+            m_lastTapValid = false;
+            return;
+        }
         m_touchMouseActive = true;
         m_touchMousePos = m_touchPressPos = points.first().position();
-        sendMouse(QEvent::MouseButtonPress, m_touchMousePos, Qt::LeftButton, Qt::LeftButton);
+        // A second tap soon after the first and close to it is a double
+        // click, which takes the place of the press as with a mouse.
+        const QStyleHints *hints = QGuiApplication::styleHints();
+        const bool doubleTap =
+            m_lastTapValid && m_lastTapClock.elapsed() < hints->mouseDoubleClickInterval() &&
+            (m_touchPressPos - m_lastTapPos).manhattanLength() <= hints->touchDoubleTapDistance();
+        m_lastTapValid = !doubleTap;
+        m_lastTapPos = m_touchPressPos;
+        m_lastTapClock.restart();
+        sendMouse(doubleTap ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
+                  m_touchMousePos, Qt::LeftButton, Qt::LeftButton);
         m_touchHoldTimer->start(touchHoldDelay);
         return;
     }
@@ -144,39 +158,20 @@ void OGLViewerBase::sendMouse(QEvent::Type type, const QPointF &pos, Qt::MouseBu
 
 bool OGLViewerBase::gestureEvent(QGestureEvent *event)
 {
-    if (QGesture *g = event->gesture(Qt::PinchGesture)) {
-        if (twoFingerTouch != 1) return true;
-        auto *pinch = static_cast<QPinchGesture *>(g);
-        PinchStep step;
-        step.state = pinch->state();
-        step.changeFlags = pinch->changeFlags();
-        // Qt reports the scale of each step and the total since the start;
-        // the handlers work on totals.
-        step.scaleFactor = pinch->totalScaleFactor();
-        step.lastScaleFactor = pinch->scaleFactor() != 0.0
-                                   ? pinch->totalScaleFactor() / pinch->scaleFactor()
-                                   : pinch->totalScaleFactor();
-        step.rotationAngle = pinch->rotationAngle();
-        step.lastRotationAngle = pinch->lastRotationAngle();
-        step.centerPoint = pinch->centerPoint();
-        step.lastCenterPoint = pinch->lastCenterPoint();
-        pinchTriggered(step);
-    } else if (QGesture *g = event->gesture(Qt::SwipeGesture)) {
-        if (twoFingerTouch != 1) return true;
-        auto *swipe = static_cast<QSwipeGesture *>(g);
-        SwipeStep step;
-        step.state = swipe->state();
-        step.horizontal = swipe->horizontalDirection();
-        step.vertical = swipe->verticalDirection();
-        step.angle = swipe->swipeAngle();
-        swipeTriggered(step);
-    } else if (QGesture *g = event->gesture(Qt::PanGesture)) {
-        if (twoFingerTouch != 1) return true;
-        auto *pan = static_cast<QPanGesture *>(g);
-        PanStep step;
-        step.state = pan->state();
-        step.delta = pan->delta();
-        panTriggered(step);
+    if (twoFingerTouch != 1) return true;
+    const GestureStep step = GestureStep::fromEvent(event);
+    switch (step.kind) {
+    case GestureStep::Pinch:
+        pinchTriggered(step.pinch);
+        break;
+    case GestureStep::Swipe:
+        swipeTriggered(step.swipe);
+        break;
+    case GestureStep::Pan:
+        panTriggered(step.pan);
+        break;
+    case GestureStep::None:
+        break;
     }
     return true;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "gesturestep.h"
+#include "viewclock.h"
+
 #include <QImage>
 #include <QOpenGLWidget>
-#include <QPinchGesture>
 #include <QPointF>
 #include <QPointer>
-#include <QSwipeGesture>
 
 class LumiViewer;
 class CoverFlowBrowser;
@@ -16,39 +17,6 @@ class QMouseEvent;
 class QPainter;
 class QTimer;
 class QTouchEvent;
-
-// One step of a pinch in plain values. The scale factors are totals since the
-// pinch began (now and at the previous step), so their difference is the
-// change of this step; the angles and centre points are likewise the current
-// and previous values.
-struct PinchStep
-{
-    Qt::GestureState state = Qt::GestureUpdated;
-    QPinchGesture::ChangeFlags changeFlags;
-    qreal scaleFactor = 1.0;
-    qreal lastScaleFactor = 1.0;
-    qreal rotationAngle = 0.0;
-    qreal lastRotationAngle = 0.0;
-    QPointF centerPoint;
-    QPointF lastCenterPoint;
-};
-
-// One step of a swipe: its state, directions and angle in degrees.
-struct SwipeStep
-{
-    Qt::GestureState state = Qt::GestureFinished;
-    QSwipeGesture::SwipeDirection horizontal = QSwipeGesture::NoDirection;
-    QSwipeGesture::SwipeDirection vertical = QSwipeGesture::NoDirection;
-    qreal angle = 0.0;
-};
-
-// One step of a two-finger pan: its state and its movement (offset minus last
-// offset) in widget pixels.
-struct PanStep
-{
-    Qt::GestureState state = Qt::GestureUpdated;
-    QPointF delta;
-};
 
 // What the four views share: the main window and strip they report to, the
 // touch bookkeeping, the gesture dispatch, the interaction mode, the circular
@@ -61,8 +29,13 @@ struct PanStep
 // or more points and stays so. Gestures reach the handlers only while
 // twoFingerTouch is 1. The view accepts the touch events (so it sees every
 // point of a sequence) and turns a one-finger touch-screen sequence into left
-// button mouse events; holding the finger still for touchHoldDelay ms gives a
-// right-button press instead (the context menu once a touch has been seen).
+// button mouse events; a second tap soon after and near the first is a double
+// click, as it is with a mouse; holding the finger still for touchHoldDelay ms
+// gives a right-button press instead (the context menu once a touch has been
+// seen).
+//
+// Every view subscribes to the pinch, the two-finger pan and the three-finger
+// swipe (Qt delivers a gesture only to a widget that asked for it).
 //
 // A view derives from this class, implements its own mouse, wheel and key
 // handling (calling popupTouchPieMenuOnRightPress() first in its press
@@ -80,7 +53,7 @@ public:
     // touch pad) carrying pointCount points.
     void touchEventSeen(bool fromTouchScreen, int pointCount);
 
-    // Takes the first of pinch, swipe and pan that the event carries to its
+    // Takes the one gesture of the event that counts (GestureStep) to its
     // handler while twoFingerTouch is 1; returns true.
     bool gestureEvent(QGestureEvent *event);
 
@@ -173,5 +146,10 @@ private:
     bool m_touchMouseActive = false;
     QPointF m_touchMousePos;
     QPointF m_touchPressPos;
+    // The last one-finger press, for telling a double tap; cleared by the
+    // double click it made.
+    bool m_lastTapValid = false;
+    QPointF m_lastTapPos;
+    ViewClock m_lastTapClock;
     QTimer *m_touchHoldTimer = nullptr;
 };

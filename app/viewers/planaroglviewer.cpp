@@ -44,6 +44,14 @@ void PlanarOGLViewer::setPicture(const QImage &picture)
     update();
 }
 
+void PlanarOGLViewer::resetViewForNewPicture()
+{
+    translationTimeLine->stop();
+    zoomTimeLine->stop();
+    velocityX = velocityY = 0;
+    resetPose();
+}
+
 void PlanarOGLViewer::releaseTexture()
 {
     if (!hasTexture) return;
@@ -54,7 +62,9 @@ void PlanarOGLViewer::releaseTexture()
 
 unsigned int PlanarOGLViewer::makeImageTexture()
 {
-    if (!browser || imageWidth <= 1) return 0;
+    // A picture one pixel wide (a 1 x 1 PNG, a thin strip) is shown like any
+    // other.
+    if (!browser || imageWidth < 1 || imageHeight < 1) return 0;
     releaseTexture();
     glGenTextures(1, &textureId);
     glBindTexture(GL_TEXTURE_2D, textureId);

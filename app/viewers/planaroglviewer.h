@@ -37,10 +37,14 @@ public:
 
     // Shows a new picture (pan, zoom and rotation are left to the caller).
     void setPicture(const QImage &picture);
+    // Before a new picture: pan, zoom and rotation back to the start, and the
+    // glide and the zoom animation of the previous picture stopped with their
+    // velocity.
+    void resetViewForNewPicture();
 
     // Uploads image as the texture and compiles the quad's display list;
-    // returns the list, or 0 (no list) without a strip or for a picture one
-    // pixel wide or narrower. Needs the current GL context.
+    // returns the list, or 0 (no list) without a strip or for a picture with
+    // no pixels. Needs the current GL context.
     unsigned int makeImageTexture();
     // Loads the orthographic projection for a widget aspect onto the current
     // matrix; false (nothing loaded) for a collapsed view or a picture with no

@@ -53,7 +53,8 @@ void PlanarViewState::zoomFromSteps()
 
 void PlanarViewState::wheel(int delta)
 {
-    const int notches = delta / 120;
+    const int notches = wheelNotches.add(delta);
+    if (notches == 0) return;
     zoomSteps -= 10 * notches;
     zoomFromSteps();
 }

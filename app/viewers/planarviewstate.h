@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wheelnotches.h"
+
 #include <QtGlobal>
 
 // The pan, zoom and rotation of a flat picture shown as a textured quad, and
@@ -38,7 +40,7 @@ public:
     void zoomFromSteps();
 
     // A vertical wheel turn of delta (120 a notch): away from the user zooms
-    // out by ten steps a notch.
+    // out by ten steps a notch. Smaller deltas add up to whole notches.
     void wheel(int delta);
     // A button press at (x, y).
     void press(int x, int y);
@@ -93,4 +95,5 @@ public:
     double aspect = 1.0;
     int widgetWidth = 1;
     int widgetHeight = 1;
+    WheelNotches wheelNotches;
 };

@@ -20,13 +20,19 @@ public:
     {
         float v = 0.0f;
         m_stream >> v;
-        return std::isfinite(v) ? v : 0.0f;
+        return finite(v);
     }
     double d()
     {
         double v = 0.0;
         m_stream >> v;
-        return std::isfinite(v) ? v : 0.0;
+        return finite(v);
+    }
+    template <typename T> T finite(T v)
+    {
+        if (std::isfinite(v)) return v;
+        allFinite = false;
+        return T(0);
     }
     int i()
     {
@@ -39,6 +45,8 @@ public:
         for (int k = 0; k < 3; ++k)
             v[k] = f();
     }
+
+    bool allFinite = true;
 
 private:
     QTextStream &m_stream;
@@ -60,8 +68,7 @@ ViewPoint readViewPoint(QIODevice *device)
         in.f(); // the number after the label is not used
         rotationX = in.f();
     } else {
-        rotationX = first.toFloat();
-        if (!std::isfinite(rotationX)) rotationX = 0.0f;
+        rotationX = in.finite(first.toFloat());
     }
     vp.rotationX = rotationX;
     vp.rotationY = in.d();
@@ -84,7 +91,16 @@ ViewPoint readViewPoint(QIODevice *device)
     vp.orthoHalfWidth = in.d();
     vp.nearPlane = in.d();
     vp.farPlane = in.d();
+    vp.allFinite = in.allFinite;
     return vp;
+}
+
+bool ViewPoint::isUsable() const
+{
+    if (!allFinite) return false;
+    if (!(nearPlane > 0.0) || !(farPlane > nearPlane)) return false;
+    if (perspective) return fieldOfView > 0.0f && fieldOfView < 180.0f;
+    return distance / -3.0 > 0.0;
 }
 
 QString viewPointFileFor(const QString &meshPath)

@@ -13,9 +13,20 @@ class QIODevice;
 // the end of the file, or a token that is not a number, reads as 0, and the
 // stream stays at that token so every later value reads as 0 too. Anything
 // after the 29th value is ignored. A value that is not finite (nan, inf)
-// reads as 0.
+// reads as 0, and the view point is marked as not all finite.
+//
+// A view whose projection would be degenerate is not applied at all (see
+// isUsable()): one file of zeros or words would otherwise leave the view
+// blank for every later mesh.
 struct ViewPoint
 {
+    // The projection it sets can show something, and every value read was
+    // finite: in perspective a field of view in (0, 180) degrees; in both
+    // projections a near plane above 0 and a far plane beyond it; in
+    // orthographic projection a half width above 0, which follows from the
+    // distance (distance / -3).
+    bool isUsable() const;
+
     double rotationX = 0.0;
     double rotationY = 0.0;
     double rotationZ = 0.0;
@@ -34,6 +45,7 @@ struct ViewPoint
     double orthoHalfWidth = 0.0;
     double nearPlane = 0.0;
     double farPlane = 0.0;
+    bool allFinite = true;
 };
 
 // Reads a view point from an open device. At most maxViewPointFileSize bytes
