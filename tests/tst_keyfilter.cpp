@@ -96,10 +96,11 @@ void TestKeyFilter::initTestCase()
 {
     QVERIFY(m_root.isValid());
     QDir root(m_root.path());
-    for (const char *dir : {"start", "strip", "fav1", "fav2", "tree"})
+    for (const char *dir : {"strip", "fav1", "fav2", "tree"})
         QVERIFY(root.mkpath(dir));
+    // The picture gives the strip a cover in picture mode too.
     for (const char *file : {"strip/s1.vmr", "strip/s2.vmr", "strip/s3.vmr", "strip/s4.vmr",
-                             "fav1/f.vmr", "strip/p.png", "fav2/g.vmr", "fav2/h.vmr", "tree/t.vmr"})
+                             "strip/p.png", "fav1/f.vmr", "fav2/g.vmr", "fav2/h.vmr", "tree/t.vmr"})
         touch(root.filePath(file));
 }
 
