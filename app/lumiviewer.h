@@ -82,6 +82,7 @@ public:
     void setCoverThumbnailFromViewer(int coverIndex, bool force);
     void addThumbnailFromMeshViewer(int coverIndex, bool force = false);
 
+    // The application-wide keys (the window filters every object's events).
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:
@@ -207,6 +208,12 @@ public:
 
     int inputDeviceMode = MouseInput;
     bool fullScreen = false;
+    // What was visible when full screen began; leaving it shows these again.
+    bool viewModeToolBarWasVisible = false;
+    bool directoryTreeDockWasVisible = false;
+    bool favoritesDockWasVisible = false;
+    bool propertiesDockWasVisible = false;
+    bool mapsDockWasVisible = false;
 
     // How long the hand-off waits for the full application to take the
     // paths before it gives up.
