@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define LX_HAVE_AVX2_LOOPS 1
@@ -56,6 +57,18 @@ __attribute__((always_inline)) inline void edgeLengthsBody(const double *__restr
         length[e] = std::sqrt(dx[e] * dx[e] + dy[e] * dy[e] + dz[e] * dz[e]);
 }
 
+__attribute__((always_inline)) inline VectorLoops::ValueRange
+valueRangeBody(const qint32 *__restrict v, size_t n)
+{
+    qint32 lowest = std::numeric_limits<qint32>::max();
+    qint32 highest = std::numeric_limits<qint32>::min();
+    for (size_t i = 0; i < n; ++i) {
+        lowest = v[i] < lowest ? v[i] : lowest;
+        highest = v[i] > highest ? v[i] : highest;
+    }
+    return {lowest, highest};
+}
+
 __attribute__((always_inline)) inline VectorLoops::PixelBlockSums
 finishPixelBlockBody(const char *__restrict src, qint16 *__restrict dst, int n, bool swap)
 {
@@ -93,12 +106,16 @@ void plainEdgeLengths(const double *dx, const double *dy, const double *dz, doub
 {
     edgeLengthsBody(dx, dy, dz, length, m);
 }
+VectorLoops::ValueRange plainValueRange(const qint32 *v, size_t n)
+{
+    return valueRangeBody(v, n);
+}
 VectorLoops::PixelBlockSums plainFinishPixelBlock(const char *src, qint16 *dst, int n, bool swap)
 {
     return finishPixelBlockBody(src, dst, n, swap);
 }
 const VectorLoops plainLoops = {plainTriangleNormals, plainMeanNormals, plainEdgeLengths,
-                                plainFinishPixelBlock};
+                                plainValueRange, plainFinishPixelBlock};
 
 #ifdef LX_HAVE_AVX2_LOOPS
 LX_AVX2 void avx2TriangleNormals(const float *e1x, const float *e1y, const float *e1z,
@@ -116,13 +133,17 @@ LX_AVX2 void avx2EdgeLengths(const double *dx, const double *dy, const double *d
 {
     edgeLengthsBody(dx, dy, dz, length, m);
 }
+LX_AVX2 VectorLoops::ValueRange avx2ValueRange(const qint32 *v, size_t n)
+{
+    return valueRangeBody(v, n);
+}
 LX_AVX2 VectorLoops::PixelBlockSums avx2FinishPixelBlock(const char *src, qint16 *dst, int n,
                                                          bool swap)
 {
     return finishPixelBlockBody(src, dst, n, swap);
 }
 const VectorLoops avx2Loops = {avx2TriangleNormals, avx2MeanNormals, avx2EdgeLengths,
-                               avx2FinishPixelBlock};
+                               avx2ValueRange, avx2FinishPixelBlock};
 #endif
 
 } // namespace

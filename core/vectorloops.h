@@ -5,14 +5,21 @@
 #include <cstddef>
 
 // The readers' long arithmetic loops (mesh normals and edge lengths, the
-// pixels of a DICOM slice), each built twice from one body: a plain version
-// for any processor and, on x86-64, one compiled for AVX2. The two give the
+// checks of a mesh's indices and codes, the pixels of a DICOM slice), each built twice from one
+// body: a plain version for any processor and, on x86-64, one compiled for AVX2. The two give the
 // same results bit for bit. `active()` chooses once, at its first call, the
 // AVX2 set where the processor has it and the plain set elsewhere; the
 // readers call through it, and a test can call either set on its own.
 class VectorLoops
 {
 public:
+    // The smallest and largest of some 32-bit values; for none, lowest is the
+    // largest 32-bit value and highest the smallest, so that any bound holds.
+    struct ValueRange
+    {
+        qint32 lowest;
+        qint32 highest;
+    };
     // Sums of one block of pixels (see finishPixelBlock).
     struct PixelBlockSums
     {
@@ -32,6 +39,8 @@ public:
     // Per edge e: the length of (dx, dy, dz).
     void (*edgeLengths)(const double *dx, const double *dy, const double *dz, double *length,
                         int m);
+    // The range of n values (indices or colour codes checked in one pass).
+    ValueRange (*valueRange)(const qint32 *v, size_t n);
     // Copies n <= 1024 16-bit pixels from the file's bytes into dst, their
     // bytes swapped when asked, with negative values stored as 0; sums the
     // values of 100 and more, counts them and sums their squares. (At most

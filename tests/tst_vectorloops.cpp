@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -36,6 +37,7 @@ private slots:
     void activeSetIsChosenOnce();
     void normalsAgreeBitForBit();
     void edgeLengthsAgreeBitForBit();
+    void valueRangesAgree();
     void pixelBlocksAgree();
 
 private:
@@ -112,6 +114,46 @@ void TestVectorLoops::edgeLengthsAgreeBitForBit()
         m_avx2->edgeLengths(d.data(), d.data() + n, d.data() + 2 * n, avx2.data(), n);
         QVERIFY2(sameBits(plain.data(), avx2.data(), plain.size() * sizeof(double)),
                  qPrintable(QStringLiteral("%1 edges").arg(n)));
+    }
+}
+
+// Both sets find the smallest and largest value wherever they lie, the 32-bit
+// extremes included; no values give the empty range that every bound passes.
+void TestVectorLoops::valueRangesAgree()
+{
+    std::vector<const VectorLoops *> sets = {&VectorLoops::plain()};
+    if (m_avx2) sets.push_back(m_avx2);
+    for (const VectorLoops *set : sets) {
+        const VectorLoops::ValueRange none = set->valueRange(nullptr, 0);
+        QCOMPARE(none.lowest, std::numeric_limits<qint32>::max());
+        QCOMPARE(none.highest, std::numeric_limits<qint32>::min());
+    }
+    QRandomGenerator random(5);
+    for (int n : Lengths) {
+        if (n == 0) continue;
+        std::vector<qint32> v(static_cast<size_t>(n));
+        for (qint32 &x : v)
+            x = qint32(random.bounded(2000)) - 1000;
+        // The extremes at a place of their own in each round: the first, the
+        // last, and somewhere in the middle (in a vector's tail or body).
+        for (int round = 0; round < 3; ++round) {
+            std::vector<qint32> w = v;
+            const size_t low = round == 0 ? 0 : round == 1 ? w.size() - 1 : w.size() / 2;
+            const size_t high = round == 0 ? w.size() - 1 : round == 1 ? 0 : w.size() / 3;
+            w[low] = round == 2 ? std::numeric_limits<qint32>::min() : -5000;
+            w[high] = round == 2 ? std::numeric_limits<qint32>::max() : 5000;
+            if (low == high) w[low] = 7;
+            const qint32 lowest = *std::min_element(w.begin(), w.end());
+            const qint32 highest = *std::max_element(w.begin(), w.end());
+            for (const VectorLoops *set : sets) {
+                const VectorLoops::ValueRange r = set->valueRange(w.data(), w.size());
+                const QString where = QStringLiteral("%1 values, round %2, %3 set")
+                                          .arg(n)
+                                          .arg(round)
+                                          .arg(set == m_avx2 ? "AVX2" : "plain");
+                QVERIFY2(r.lowest == lowest && r.highest == highest, qPrintable(where));
+            }
+        }
     }
 }
 
