@@ -31,22 +31,6 @@ template <typename T> T *allocateOrExit(qint64 n)
     return p;
 }
 
-// Fills n 32-bit values: one block read, or value by value when the core says
-// the host is big-endian.
-template <typename T> void readArray(ByteCursor &in, T *dst, qint64 n, bool byValue)
-{
-    static_assert(sizeof(T) == 4, "32-bit values");
-    if (n <= 0) return;
-    if (!byValue) {
-        in.read(dst, n * 4);
-        return;
-    }
-    for (qint64 i = 0; i < n; ++i) {
-        const quint32 bits = in.u32();
-        std::memcpy(dst + i, &bits, 4);
-    }
-}
-
 // The two edges of every ring pair of vertex i: e1 = p - pa, e2 = pa - pb.
 inline void gatherEdges(const float *__restrict x, const float *__restrict y,
                         const float *__restrict z, qint32 i, const qint32 *__restrict ring, int n,
@@ -158,14 +142,14 @@ bool DocSRF::read(QIODevice *device, const QString &path)
         }
 
         for (float *a : {vertexX, vertexY, vertexZ, normalX, normalY, normalZ})
-            readArray(in, a, vCount, byValue);
+            readArray32(in, a, vCount, byValue);
         if (version >= 1.0f) {
             for (float &c : convexColor)
                 c = in.f32();
             for (float &c : concaveColor)
                 c = in.f32();
         }
-        readArray(in, colorCodes, vCount, byValue);
+        readArray32(in, colorCodes, vCount, byValue);
 
         try {
             for (qint32 i = 0; i < vCount; ++i) {
@@ -181,7 +165,7 @@ bool DocSRF::read(QIODevice *device, const QString &path)
                 if (bytes)
                     std::memcpy(ring, bytes, size_t(n) * 4);
                 else
-                    readArray(in, ring, n, byValue);
+                    readArray32(in, ring, n, byValue);
                 neighbors->counts[size_t(i)] = qint16(n);
             }
             neighbors->lists.finish(size_t(vCount));
@@ -191,7 +175,7 @@ bool DocSRF::read(QIODevice *device, const QString &path)
         if (!indicesInRange(neighbors->lists.values(), neighbors->lists.valueCount(), vCount))
             return false;
 
-        readArray(in, triangles, qint64(tCount) * 3, byValue);
+        readArray32(in, triangles, qint64(tCount) * 3, byValue);
         if (!indicesInRange(triangles, size_t(tCount) * 3, vCount)) return false;
 
         if (version >= 3.0f) {
@@ -199,7 +183,7 @@ bool DocSRF::read(QIODevice *device, const QString &path)
             if (length >= 1) {
                 if (!in.fits(length, 4)) return false;
                 strips = allocateOrExit<qint32>(length);
-                readArray(in, strips, length, byValue);
+                readArray32(in, strips, length, byValue);
                 // Negative elements end strips.
                 if (VectorLoops::active().valueRange(strips, size_t(length)).highest >= vCount)
                     return false;
@@ -248,9 +232,9 @@ QString DocSRF::loadSecondVertexSet(const QString &name)
     secondVertexX = allocateOrExit<float>(vCount);
     secondVertexY = allocateOrExit<float>(vCount);
     secondVertexZ = allocateOrExit<float>(vCount);
-    readArray(in, secondVertexX, vCount, byValue);
-    readArray(in, secondVertexY, vCount, byValue);
-    readArray(in, secondVertexZ, vCount, byValue);
+    readArray32(in, secondVertexX, vCount, byValue);
+    readArray32(in, secondVertexY, vCount, byValue);
+    readArray32(in, secondVertexZ, vCount, byValue);
     hasSecondVertexSet = true;
     return name;
 }
