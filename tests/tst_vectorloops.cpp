@@ -38,6 +38,7 @@ private slots:
     void normalsAgreeBitForBit();
     void edgeLengthsAgreeBitForBit();
     void valueRangesAgree();
+    void mapRowBlendsAgreeBitForBit();
     void pixelBlocksAgree();
 
 private:
@@ -154,6 +155,47 @@ void TestVectorLoops::valueRangesAgree()
                 QVERIFY2(r.lowest == lowest && r.highest == highest, qPrintable(where));
             }
         }
+    }
+}
+
+// A volume map's display rows blend to the same bits in both sets: voxels at
+// and beyond the half weight of zero corners (0), just below it (the largest
+// divisions), and values tiny, huge and exactly 0.
+void TestVectorLoops::mapRowBlendsAgreeBitForBit()
+{
+    if (!m_avx2) QSKIP("this processor has no AVX2");
+    QRandomGenerator random(31);
+    for (int n : Lengths) {
+        const size_t count = size_t(n);
+        // A source row of up to 12 voxels and its pad, sampled at 3 display
+        // voxels per source voxel as the display does, or at random places.
+        const size_t px = count / 3 + 2;
+        std::vector<float> value = randomFloats(random, px, 1e4);
+        std::vector<float> zero(px);
+        const float zeroWeights[] = {0.0f, 1.0f, 0.5f, 0.49999997f, 0.25f, 0.999f};
+        for (size_t i = 0; i < px; ++i) {
+            zero[i] = i % 4 == 0 ? zeroWeights[random.bounded(6)] : float(random.generateDouble());
+            if (i % 5 == 1) value[i] = i % 2 ? 1e-30f : 0.0f;
+        }
+        value[px - 1] = 0.0f, zero[px - 1] = 1.0f; // the pad
+        std::vector<qint32> lower(count), upper(count);
+        std::vector<float> w0(count), w1(count);
+        for (size_t a = 0; a < count; ++a) {
+            const bool grid = a % 2 == 0;
+            const double f = grid ? double(a) / 3.0 : random.generateDouble() * double(px - 1);
+            const qint64 i = qMin<qint64>(qint64(f), qint64(px - 1));
+            lower[a] = qint32(i);
+            upper[a] = qint32(qMin<qint64>(i + 1, qint64(px - 1)));
+            w0[a] = float(1.0 - (f - double(i)));
+            w1[a] = float(f - double(i));
+        }
+        std::vector<float> plain(count + 1, -1.0f), avx2(count + 1, -1.0f);
+        VectorLoops::plain().blendValueRow(value.data(), zero.data(), lower.data(), upper.data(),
+                                           w0.data(), w1.data(), plain.data(), count);
+        m_avx2->blendValueRow(value.data(), zero.data(), lower.data(), upper.data(), w0.data(),
+                              w1.data(), avx2.data(), count);
+        QVERIFY2(sameBits(plain.data(), avx2.data(), plain.size() * sizeof(float)),
+                 qPrintable(QStringLiteral("%1 voxels").arg(n)));
     }
 }
 
