@@ -3,7 +3,8 @@
 // alternation in the same run. A step is the arrow key sent to the volume
 // view (planes rebuilt, frame painted, cross-hair rows set) and the events it
 // leaves behind (the panel's repaint among them). "ratio" is the step with
-// the panel over the step without (goal: at most 1.1).
+// the panel (work_ms) over the step without (baseline_ms), medians (goal: at
+// most 1.1).
 //
 // With repaint:0 the panel's tree is on show but does not repaint: the rows
 // are still set on every step, so that ratio is the rows' own work, and the
@@ -13,6 +14,8 @@
 // Both volume views get the same fixed size, so that only the panel
 // differs between the windows.
 
+#include "baselineratio.h"
+#include "benchreporter.h"
 #include "coverflowbrowser.h"
 #include "lumiviewer.h"
 #include "lxpropertybrowser.h"
@@ -29,7 +32,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 namespace {
@@ -104,24 +106,13 @@ void BM_CrossStepPanelRatio(benchmark::State &state)
     if (state.range(1) == 0)
         on->lxPropertyBrowser->treeWidget()->viewport()->setUpdatesEnabled(false);
 
-    using Clock = std::chrono::steady_clock;
-    double onSeconds = 0;
-    double offSeconds = 0;
     bool forth = false;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        crossStep(*on, forth);
-        const auto t1 = Clock::now();
-        crossStep(*off, forth);
-        const auto t2 = Clock::now();
-        onSeconds += std::chrono::duration<double>(t1 - t0).count();
-        offSeconds += std::chrono::duration<double>(t2 - t1).count();
-        forth = !forth;
-    }
-    const double n = double(state.iterations());
-    state.counters["ms_panel"] = onSeconds / n * 1e3;
-    state.counters["ms_no_panel"] = offSeconds / n * 1e3;
-    state.counters["ratio"] = offSeconds > 0 ? onSeconds / offSeconds : 0;
+    benchratio::runAgainstBaseline(
+        state, [&] { crossStep(*on, forth); },
+        [&] {
+            crossStep(*off, forth);
+            forth = !forth;
+        });
 }
 BENCHMARK(BM_CrossStepPanelRatio)
     ->ArgNames({"dim", "repaint"})
@@ -129,19 +120,6 @@ BENCHMARK(BM_CrossStepPanelRatio)
     ->Args({256, 1})
     ->Args({256, 0})
     ->Unit(benchmark::kMillisecond);
-
-// Prints as usual and remembers whether any case reported an error.
-class ErrorReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.error_occurred) failed = true;
-    }
-    bool failed = false;
-};
 
 } // namespace
 
@@ -153,8 +131,6 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     if (!dir.isValid() || !QDir(dir.path()).mkpath(QStringLiteral("start"))) return 1;
     workDir = &dir;
-    ErrorReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.failed ? 1 : 0;
+    BenchReporter reporter;
+    return reporter.run();
 }
