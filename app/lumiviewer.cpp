@@ -5,6 +5,7 @@
 #include "coverflowbrowser.h"
 #include "lxpropertybrowser.h"
 #include "lxstinterfaces.h"
+#include "repaintcoalescer.h"
 #include "viewers/imageoglviewer.h"
 #include "viewers/meshoglviewer.h"
 #include "viewers/rawmridataoglviewer.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -358,6 +360,8 @@ void LumiViewer::createPropertyBrowsers()
     lxPropertyBrowser->setResizeMode(LxTreePropertyBrowser::Stretch);
     lxPropertyBrowser->setExpanded(vmrGroupItem, false);
     lxPropertyBrowser->setExpanded(srfGroupItem, false);
+    // A held arrow key moves the cross many times a second.
+    crossRowsRepaint = new RepaintCoalescer(lxPropertyBrowser->treeWidget(), 100, this);
 
     fileGroup = manager->addProperty(group, QStringLiteral("File Properties"));
     dicomNameProperty = row(fileGroup, "Name");

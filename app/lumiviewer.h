@@ -20,6 +20,7 @@ class RawMRIDataOGLViewer;
 class LxTreePropertyBrowser;
 class LxProperty;
 class LxBrowserItem;
+class RepaintCoalescer;
 class QAction;
 class QCheckBox;
 class QDockWidget;
@@ -184,6 +185,8 @@ public:
     QList<LxProperty *> dicomHeaderProperties;
     LxBrowserItem *vmrGroupItem = nullptr;
     LxBrowserItem *srfGroupItem = nullptr;
+    // Repaints of the suite-file browser while the cross-hair moves.
+    RepaintCoalescer *crossRowsRepaint = nullptr;
 
     QStringList favoriteFolders;
     QList<int> favoriteFolderModes;

@@ -10,6 +10,7 @@
 #include "lxstinterfaces.h"
 #include "pathhelpers.h"
 #include "propertytexts.h"
+#include "repaintcoalescer.h"
 #include "viewers/volumeoglviewer.h"
 
 #include <QFileInfo>
@@ -74,12 +75,20 @@ void LumiViewer::updateRawMRIFileProperties(int index, QString path)
 
 void LumiViewer::updateCrossCoords()
 {
-    // Runs on every cross move: three texts, nothing more.
+    // Runs on every cross move: three texts, nothing more. The rows hold
+    // them at once; the tree shows them at most once an interval while the
+    // cross keeps moving, and the last ones always.
     const VolumeOGLViewer *v = volumeViewer;
     if (!v) return;
     const CrossCoordinateTexts rows =
         crossCoordinateTexts(v->crossX, v->crossY, v->crossZ, v->offsetX, v->offsetY, v->offsetZ,
                              v->voxelSizeX, v->voxelSizeY, v->voxelSizeZ, v->referenceSpace);
+    const LxProperty *const shown[3] = {vmrXProperty, vmrYProperty, vmrZProperty};
+    const QString *const texts[3] = {&rows.x, &rows.y, &rows.z};
+    bool changed = false;
+    for (int i = 0; i < 3; ++i)
+        changed |= shown[i] && shown[i]->value() != QVariant(*texts[i]);
+    if (changed && crossRowsRepaint) crossRowsRepaint->beforeChange();
     setText(vmrXProperty, rows.x);
     setText(vmrYProperty, rows.y);
     setText(vmrZProperty, rows.z);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace benchratio {
@@ -38,8 +39,11 @@ template <typename F> bool succeeded(F &f)
 }
 
 // counters: work_ms and baseline_ms (medians) and ratio = work / baseline.
-template <typename Work, typename Baseline>
-void runAgainstBaseline(benchmark::State &state, Work &&work, Baseline &&baseline)
+// untimed runs after each baseline, outside both clocks (to drop what the
+// work made, say); it may return false as well ("untimed step failed").
+template <typename Work, typename Baseline, typename Untimed>
+void runAgainstBaseline(benchmark::State &state, Work &&work, Baseline &&baseline,
+                        Untimed &&untimed)
 {
     using Clock = std::chrono::steady_clock;
     std::vector<double> workTimes, baselineTimes;
@@ -57,6 +61,10 @@ void runAgainstBaseline(benchmark::State &state, Work &&work, Baseline &&baselin
             break;
         }
         baselineTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!succeeded(untimed)) {
+            state.SkipWithError("untimed step failed");
+            break;
+        }
         state.ResumeTiming();
     }
     if (state.error_occurred()) return;
@@ -64,6 +72,12 @@ void runAgainstBaseline(benchmark::State &state, Work &&work, Baseline &&baselin
     state.counters["work_ms"] = w * 1e3;
     state.counters["baseline_ms"] = b * 1e3;
     state.counters["ratio"] = b > 0.0 ? w / b : 0.0;
+}
+
+template <typename Work, typename Baseline>
+void runAgainstBaseline(benchmark::State &state, Work &&work, Baseline &&baseline)
+{
+    runAgainstBaseline(state, std::forward<Work>(work), std::forward<Baseline>(baseline), [] {});
 }
 
 } // namespace benchratio

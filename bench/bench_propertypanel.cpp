@@ -1,21 +1,28 @@
-// The cost of a cross step of the volume view with the property panel on
-// show against one without it, in two real main windows measured in
+// The cost of cross steps of the volume view with the property panel on
+// show against steps without it, in two real main windows measured in
 // alternation in the same run. A step is the arrow key sent to the volume
 // view (planes rebuilt, frame painted, cross-hair rows set) and the events it
-// leaves behind (the panel's repaint among them). "ratio" is the step with
-// the panel over the step without (goal: at most 1.1).
+// leaves behind (the panel's repaint among them). Each side times a burst of
+// 24 steps back and forth, as a held key makes; the panel's side ends its
+// burst by showing the rows it still holds back, so that its last repaint
+// counts too. "ratio" is the burst with the panel (work_ms) over the burst
+// without (baseline_ms), medians (goal: at most 1.1).
 //
-// With repaint:0 the panel's tree is on show but does not repaint: the rows
-// are still set on every step, so that ratio is the rows' own work, and the
-// difference between the two is what the toolkit's window flush of a
-// repainted panel costs.
+// repaint: 1 is the panel as it is, repainting at most once an interval
+// while the cross moves; 2 repaints it on every step, as it was before; 0
+// keeps its tree from repainting at all, so that the ratio is the rows' own
+// work and the difference is what the toolkit's window flush of a repainted
+// panel costs.
 //
 // Both volume views get the same fixed size, so that only the panel
 // differs between the windows.
 
+#include "baselineratio.h"
+#include "benchreporter.h"
 #include "coverflowbrowser.h"
 #include "lumiviewer.h"
 #include "lxpropertybrowser.h"
+#include "repaintcoalescer.h"
 #include "startup.h"
 #include "viewers/volumeoglviewer.h"
 #include "vmrwriter.h"
@@ -29,7 +36,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 namespace {
@@ -103,45 +109,30 @@ void BM_CrossStepPanelRatio(benchmark::State &state)
     }
     if (state.range(1) == 0)
         on->lxPropertyBrowser->treeWidget()->viewport()->setUpdatesEnabled(false);
+    if (state.range(1) == 2) on->crossRowsRepaint->setInterval(0);
 
-    using Clock = std::chrono::steady_clock;
-    double onSeconds = 0;
-    double offSeconds = 0;
-    bool forth = false;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        crossStep(*on, forth);
-        const auto t1 = Clock::now();
-        crossStep(*off, forth);
-        const auto t2 = Clock::now();
-        onSeconds += std::chrono::duration<double>(t1 - t0).count();
-        offSeconds += std::chrono::duration<double>(t2 - t1).count();
-        forth = !forth;
-    }
-    const double n = double(state.iterations());
-    state.counters["ms_panel"] = onSeconds / n * 1e3;
-    state.counters["ms_no_panel"] = offSeconds / n * 1e3;
-    state.counters["ratio"] = offSeconds > 0 ? onSeconds / offSeconds : 0;
+    constexpr int BurstSteps = 24; // back where it started
+    auto burst = [](LumiViewer &w) {
+        for (int k = 0; k < BurstSteps; ++k)
+            crossStep(w, k % 2 == 0);
+    };
+    benchratio::runAgainstBaseline(
+        state,
+        [&] {
+            burst(*on);
+            on->crossRowsRepaint->flush();
+            QCoreApplication::processEvents();
+        },
+        [&] { burst(*off); });
+    state.counters["steps"] = BurstSteps;
 }
 BENCHMARK(BM_CrossStepPanelRatio)
     ->ArgNames({"dim", "repaint"})
     ->Args({128, 1})
     ->Args({256, 1})
+    ->Args({256, 2})
     ->Args({256, 0})
     ->Unit(benchmark::kMillisecond);
-
-// Prints as usual and remembers whether any case reported an error.
-class ErrorReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.error_occurred) failed = true;
-    }
-    bool failed = false;
-};
 
 } // namespace
 
@@ -153,8 +144,6 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     if (!dir.isValid() || !QDir(dir.path()).mkpath(QStringLiteral("start"))) return 1;
     workDir = &dir;
-    ErrorReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.failed ? 1 : 0;
+    BenchReporter reporter;
+    return reporter.run();
 }

@@ -9,6 +9,7 @@
 // Everything runs on one core.
 
 #include "baselineratio.h"
+#include "benchreporter.h"
 #include "docsmp.h"
 #include "docsrf.h"
 #include "lxstcore.h"
@@ -145,14 +146,19 @@ void BM_LoadSMPAgainstPlainRead(benchmark::State &state)
     benchratio::runAgainstBaseline(
         state,
         [&] {
-            if (!f.coloured->loadSMP(f.smp) || f.coloured->surfaceMaps->maps.size() != 10)
-                state.SkipWithError("the map file did not load");
+            if (f.coloured->loadSMP(f.smp) && f.coloured->surfaceMaps->maps.size() == 10)
+                return true;
+            state.SkipWithError("the map file did not load");
+            return false;
         },
         [&] {
             QFile file(f.smp);
-            if (!file.open(QIODevice::ReadOnly) || file.read(buffer.data(), buffer.size()) < 0)
+            if (!file.open(QIODevice::ReadOnly) || file.read(buffer.data(), buffer.size()) < 0) {
                 state.SkipWithError("cannot read the map file");
+                return false;
+            }
             benchmark::DoNotOptimize(buffer.data());
+            return true;
         });
     state.counters["file_MB"] = double(buffer.size()) / (1024.0 * 1024.0);
 }
@@ -162,4 +168,9 @@ void BM_LoadSMPAgainstPlainRead(benchmark::State &state)
 BENCHMARK(BM_RecolourAgainstNormals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSMPAgainstPlainRead)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    BenchReporter reporter;
+    return reporter.run();
+}

@@ -1,11 +1,13 @@
-// Volume maps of the newer format, each against a yardstick measured in the
-// same run, alternating with it ("ratio" = work / yardstick):
+// Volume maps of the newer format, each against a baseline measured in the
+// same run, alternating with it ("ratio" = work / baseline, medians):
 // - loading a file of 30 maps over a 256^3 box at resolution 3 against
 //   reading the file's bytes into fresh memory (goal: at most 1.5);
 // - resampling one such map onto the 256^3 display voxels, nearest (goal: at
 //   most 1.5) and trilinear (goal: at most 3), against writing as many
 //   floats into fresh memory.
 // The program exits non-zero when any benchmark reports an error.
+#include "baselineratio.h"
+#include "benchreporter.h"
 #include "docvmp.h"
 #include "docvmpv6.h"
 #include "docvmr.h"
@@ -22,14 +24,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int Edge = 256;
 constexpr int Resolution = 3;
@@ -76,40 +76,37 @@ Fixture &fixture()
     return f;
 }
 
-double seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
-void report(benchmark::State &state, double work, double yardstick)
-{
-    const double n = double(qMax<qint64>(1, state.iterations()));
-    state.counters["ms"] = work / n * 1e3;
-    state.counters["ms_yardstick"] = yardstick / n * 1e3;
-    state.counters["ratio"] = yardstick > 0 ? work / yardstick : 0;
-}
-
+// What each side made is freed outside both clocks.
 void BM_LoadAgainstRead(benchmark::State &state)
 {
     Fixture &f = fixture();
-    double work = 0, yardstick = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        {
+    std::unique_ptr<DocVMPv6> set;
+    QByteArray bytes;
+    benchratio::runAgainstBaseline(
+        state,
+        [&] {
+            set = std::make_unique<DocVMPv6>(&f.volume);
+            if (set->load(f.path) != 1 || set->maps.size() != 30) {
+                state.SkipWithError("load failed");
+                return false;
+            }
+            benchmark::DoNotOptimize(set->maps.back()->values);
+            return true;
+        },
+        [&] {
             QFile file(f.path);
-            if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("cannot open");
-            const QByteArray bytes = file.readAll();
+            if (!file.open(QIODevice::ReadOnly)) {
+                state.SkipWithError("cannot open");
+                return false;
+            }
+            bytes = file.readAll();
             benchmark::DoNotOptimize(bytes.constData());
-            yardstick += seconds(t0, Clock::now());
-        }
-        const auto t1 = Clock::now();
-        auto *set = new DocVMPv6(&f.volume);
-        if (set->load(f.path) != 1 || set->maps.size() != 30) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(set->maps.back()->values);
-        work += seconds(t1, Clock::now());
-        delete set;
-    }
-    report(state, work, yardstick);
+            return true;
+        },
+        [&] {
+            set.reset();
+            bytes = QByteArray();
+        });
 }
 BENCHMARK(BM_LoadAgainstRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -122,27 +119,33 @@ void resampleAgainstWrite(benchmark::State &state, int interpolate)
     }
     const VMPv6Map &map = *f.volume.v6Maps->maps[0];
     const qint64 n = qint64(Edge) * Edge * Edge;
-    double work = 0, yardstick = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        auto *floats = static_cast<float *>(std::malloc(size_t(n) * sizeof(float)));
-        std::fill_n(floats, n, 1.0f);
-        benchmark::DoNotOptimize(floats);
-        yardstick += seconds(t0, Clock::now());
-        std::free(floats);
-
+    float *floats = nullptr;
+    auto drop = [&] {
         delete f.volume.displayMaps;
         f.volume.displayMaps = nullptr;
-        const auto t1 = Clock::now();
-        VMPMap *display =
-            f.volume.resampleMapToDisplay(map.values, interpolate, map.name, map.mapType);
-        benchmark::DoNotOptimize(display->values);
-        work += seconds(t1, Clock::now());
-        if (f.volume.displayMaps->valueCount() != n) state.SkipWithError("wrong display box");
-    }
-    delete f.volume.displayMaps;
-    f.volume.displayMaps = nullptr;
-    report(state, work, yardstick);
+        std::free(floats);
+        floats = nullptr;
+    };
+    drop();
+    benchratio::runAgainstBaseline(
+        state,
+        [&] {
+            VMPMap *display =
+                f.volume.resampleMapToDisplay(map.values, interpolate, map.name, map.mapType);
+            benchmark::DoNotOptimize(display->values);
+            if (f.volume.displayMaps->valueCount() == n) return true;
+            state.SkipWithError("wrong display box");
+            return false;
+        },
+        [&] {
+            floats = static_cast<float *>(std::malloc(size_t(n) * sizeof(float)));
+            if (!floats) return false;
+            std::fill_n(floats, n, 1.0f);
+            benchmark::DoNotOptimize(floats);
+            return true;
+        },
+        drop);
+    drop();
 }
 
 void BM_ResampleNearestAgainstWrite(benchmark::State &state)
@@ -157,26 +160,11 @@ void BM_ResampleTrilinearAgainstWrite(benchmark::State &state)
 }
 BENCHMARK(BM_ResampleTrilinearAgainstWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints as usual and remembers whether any benchmark reported an error.
-class ErrorAwareReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            failed |= run.error_occurred;
-    }
-    bool failed = false;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    ErrorAwareReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.failed ? 1 : 0;
+    BenchReporter reporter;
+    return reporter.run();
 }

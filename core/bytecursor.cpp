@@ -68,6 +68,16 @@ quint64 ByteCursor::slowValue(int n)
     return v;
 }
 
+const char *ByteCursor::takeSlow(qint64 n)
+{
+    if (n < 0 || n > WindowSize) return nullptr;
+    refill();
+    if (m_end - m_cur < n) return nullptr;
+    const char *p = m_cur;
+    m_cur += n;
+    return p;
+}
+
 bool ByteCursor::seek(qint64 position)
 {
     if (position < 0 || position > m_size) return false;

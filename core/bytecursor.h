@@ -90,6 +90,20 @@ public:
     // zeros; returns the number of bytes that came from the file.
     qint64 read(void *dst, qint64 n);
 
+    // The next n bytes in one piece, in place, and the cursor past them: for
+    // many short runs (a mesh's rings), where a copy per run costs more than
+    // the run. Null, with the cursor unchanged, when fewer than n bytes are
+    // left or n is more than a window holds: read() those.
+    const char *take(qint64 n)
+    {
+        if (n >= 0 && n <= m_end - m_cur) {
+            const char *p = m_cur;
+            m_cur += n;
+            return p;
+        }
+        return takeSlow(n);
+    }
+
     // Reads an 8-bit name up to and including its NUL (or the end of the
     // file) and keeps at most maxLength characters of it.
     QByteArray cString(int maxLength);
@@ -106,6 +120,7 @@ private:
         return T(slowValue(int(sizeof(T))));
     }
     quint64 slowValue(int n);
+    const char *takeSlow(qint64 n);
     // Moves the unread bytes to the front of the window and fills it up.
     void refill();
 

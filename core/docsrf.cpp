@@ -31,22 +31,6 @@ template <typename T> T *allocateOrExit(qint64 n)
     return p;
 }
 
-// Fills n 32-bit values: one block read, or value by value when the core says
-// the host is big-endian.
-template <typename T> void readArray(ByteCursor &in, T *dst, qint64 n, bool byValue)
-{
-    static_assert(sizeof(T) == 4, "32-bit values");
-    if (n <= 0) return;
-    if (!byValue) {
-        in.read(dst, n * 4);
-        return;
-    }
-    for (qint64 i = 0; i < n; ++i) {
-        const quint32 bits = in.u32();
-        std::memcpy(dst + i, &bits, 4);
-    }
-}
-
 // The two edges of every ring pair of vertex i: e1 = p - pa, e2 = pa - pb.
 inline void gatherEdges(const float *__restrict x, const float *__restrict y,
                         const float *__restrict z, qint32 i, const qint32 *__restrict ring, int n,
@@ -54,12 +38,9 @@ inline void gatherEdges(const float *__restrict x, const float *__restrict y,
                         float *__restrict e2x, float *__restrict e2y, float *__restrict e2z)
 {
     const float px = x[i], py = y[i], pz = z[i];
-    float ax = x[ring[0]], ay = y[ring[0]], az = z[ring[0]];
-    const float firstX = ax, firstY = ay, firstZ = az;
-    for (int k = 0; k < n; ++k) {
-        const bool last = k + 1 == n;
-        const qint32 b = ring[last ? 0 : k + 1];
-        const float bx = last ? firstX : x[b], by = last ? firstY : y[b], bz = last ? firstZ : z[b];
+    const float firstX = x[ring[0]], firstY = y[ring[0]], firstZ = z[ring[0]];
+    float ax = firstX, ay = firstY, az = firstZ;
+    auto pair = [&](int k, float bx, float by, float bz) {
         e1x[k] = px - ax;
         e1y[k] = py - ay;
         e1z[k] = pz - az;
@@ -67,15 +48,23 @@ inline void gatherEdges(const float *__restrict x, const float *__restrict y,
         e2y[k] = ay - by;
         e2z[k] = az - bz;
         ax = bx, ay = by, az = bz;
+    };
+    for (int k = 0; k + 1 < n; ++k) {
+        const qint32 b = ring[k + 1];
+        pair(k, x[b], y[b], z[b]);
     }
+    pair(n - 1, firstX, firstY, firstZ); // the last neighbour with the first
 }
 
-bool indicesInRange(const qint32 *idx, qint64 n, qint32 vertexCount)
+bool indicesInRange(const qint32 *idx, size_t n, qint32 vertexCount)
 {
-    bool ok = true;
-    for (qint64 i = 0; i < n; ++i)
-        ok &= quint32(idx[i]) < quint32(vertexCount);
-    return ok;
+    const VectorLoops::ValueRange range = VectorLoops::active().valueRange(idx, n);
+    return range.lowest >= 0 && range.highest < vertexCount;
+}
+
+bool noneHidden(const VertexColorCode *codes, qint32 n)
+{
+    return VectorLoops::active().valueRange(codes, size_t(qMax(n, 0))).lowest >= 0;
 }
 
 } // namespace
@@ -153,14 +142,14 @@ bool DocSRF::read(QIODevice *device, const QString &path)
         }
 
         for (float *a : {vertexX, vertexY, vertexZ, normalX, normalY, normalZ})
-            readArray(in, a, vCount, byValue);
+            readArray32(in, a, vCount, byValue);
         if (version >= 1.0f) {
             for (float &c : convexColor)
                 c = in.f32();
             for (float &c : concaveColor)
                 c = in.f32();
         }
-        readArray(in, colorCodes, vCount, byValue);
+        readArray32(in, colorCodes, vCount, byValue);
 
         try {
             for (qint32 i = 0; i < vCount; ++i) {
@@ -171,27 +160,33 @@ bool DocSRF::read(QIODevice *device, const QString &path)
                 }
                 if (n > MaxRingLength || !in.fits(n, 4)) return false;
                 qint32 *ring = neighbors->lists.appendRing(size_t(n));
-                readArray(in, ring, n, byValue);
-                if (!indicesInRange(ring, n, vCount)) return false;
+                // Most rings lie whole in the cursor's window.
+                const char *bytes = byValue ? nullptr : in.take(qint64(n) * 4);
+                if (bytes)
+                    std::memcpy(ring, bytes, size_t(n) * 4);
+                else
+                    readArray32(in, ring, n, byValue);
                 neighbors->counts[size_t(i)] = qint16(n);
             }
             neighbors->lists.finish(size_t(vCount));
         } catch (const std::bad_alloc &) {
             std::exit(1);
         }
+        if (!indicesInRange(neighbors->lists.values(), neighbors->lists.valueCount(), vCount))
+            return false;
 
-        readArray(in, triangles, qint64(tCount) * 3, byValue);
-        if (!indicesInRange(triangles, qint64(tCount) * 3, vCount)) return false;
+        readArray32(in, triangles, qint64(tCount) * 3, byValue);
+        if (!indicesInRange(triangles, size_t(tCount) * 3, vCount)) return false;
 
         if (version >= 3.0f) {
             const qint32 length = in.i32();
             if (length >= 1) {
                 if (!in.fits(length, 4)) return false;
                 strips = allocateOrExit<qint32>(length);
-                readArray(in, strips, length, byValue);
-                for (qint32 k = 0; k < length; ++k) {
-                    if (strips[k] >= vCount) return false;
-                }
+                readArray32(in, strips, length, byValue);
+                // Negative elements end strips.
+                if (VectorLoops::active().valueRange(strips, size_t(length)).highest >= vCount)
+                    return false;
                 stripLength = length;
                 hasStrips = true;
             }
@@ -203,9 +198,7 @@ bool DocSRF::read(QIODevice *device, const QString &path)
             if (!name.isEmpty()) hasSecondVertexSet = !loadSecondVertexSet(name).isEmpty();
         }
 
-        allVerticesVisible = true;
-        for (qint32 i = 0; i < vCount; ++i)
-            allVerticesVisible &= colorCodes[i] >= 0;
+        allVerticesVisible = noneHidden(colorCodes, vCount);
         computeVertexNormals();
     }
     fileName = path;
@@ -239,9 +232,9 @@ QString DocSRF::loadSecondVertexSet(const QString &name)
     secondVertexX = allocateOrExit<float>(vCount);
     secondVertexY = allocateOrExit<float>(vCount);
     secondVertexZ = allocateOrExit<float>(vCount);
-    readArray(in, secondVertexX, vCount, byValue);
-    readArray(in, secondVertexY, vCount, byValue);
-    readArray(in, secondVertexZ, vCount, byValue);
+    readArray32(in, secondVertexX, vCount, byValue);
+    readArray32(in, secondVertexY, vCount, byValue);
+    readArray32(in, secondVertexZ, vCount, byValue);
     hasSecondVertexSet = true;
     return name;
 }
@@ -271,9 +264,7 @@ void DocSRF::restoreVertexColors()
 {
     if (savedColorCodes && vertexCount > 0)
         std::memcpy(colorCodes, savedColorCodes, size_t(vertexCount) * sizeof(VertexColorCode));
-    allVerticesVisible = true;
-    for (qint32 i = 0; i < vertexCount; ++i)
-        allVerticesVisible &= colorCodes[i] >= 0;
+    allVerticesVisible = noneHidden(colorCodes, vertexCount);
 }
 
 void DocSRF::restoreOrSaveVertexColors()
@@ -286,12 +277,15 @@ void DocSRF::restoreOrSaveVertexColors()
 
 float DocSRF::meanNumberOfNeighbors() const
 {
-    double sum = 0.0;
+    // Summed as integers: the same as a sum in double, which stays exact far
+    // beyond any count a file can hold, but not one addition after another.
+    qint64 sum = 0;
     if (neighbors) {
+        const qint16 *counts = neighbors->counts.data();
         for (qint32 i = 0; i < vertexCount; ++i)
-            sum += neighbors->counts[size_t(i)];
+            sum += counts[i];
     }
-    return float(sum / double(vertexCount));
+    return float(double(sum) / double(vertexCount));
 }
 
 float DocSRF::edgeStatistics(int &edgeCount, float &minLength, float &maxLength) const
@@ -315,21 +309,36 @@ float DocSRF::edgeStatistics(int &edgeCount, float &minLength, float &maxLength)
         count += m;
         m = 0;
     };
-    for (qint32 i = 0; i < vertexCount; ++i) {
-        if (colorCodes[i] < 0) continue;
-        const qint16 n = neighbors->counts[size_t(i)];
-        const qint32 *ring = neighbors->lists[size_t(i)].data();
+    // Without hidden vertices only the ring's order decides which entries are
+    // edges counted here; rings that fit the chunk need no test per entry.
+    const bool anyHidden = !noneHidden(colorCodes, vertexCount);
+    auto gather = [&](qint32 i, const qint32 *ring, int n, bool check, auto keep) {
         const double x = vertexX[i], y = vertexY[i], z = vertexZ[i];
         for (int k = 0; k < n; ++k) {
-            // Written in every case and kept only for a visible upper end,
-            // without a branch on the ring's order.
+            // Written in every case and kept only for an upper end, without
+            // a branch on the ring's order.
             const qint32 j = ring[k];
-            if (m == Chunk) flush();
+            if (check && m == Chunk) flush();
             dx[m] = vertexX[j] - x;
             dy[m] = vertexY[j] - y;
             dz[m] = vertexZ[j] - z;
-            m += (j >= i) & (colorCodes[j] >= 0);
+            m += keep(i, j);
         }
+    };
+    auto upper = [](qint32 i, qint32 j) { return int(j >= i); };
+    auto visibleUpper = [this](qint32 i, qint32 j) {
+        return int(j >= i) & int(colorCodes[j] >= 0);
+    };
+    for (qint32 i = 0; i < vertexCount; ++i) {
+        if (colorCodes[i] < 0) continue;
+        const int n = neighbors->counts[size_t(i)];
+        const qint32 *ring = neighbors->lists[size_t(i)].data();
+        if (n > Chunk - m) flush();
+        const bool check = n > Chunk;
+        if (anyHidden)
+            gather(i, ring, n, check, visibleUpper);
+        else
+            gather(i, ring, n, check, upper);
     }
     flush();
     edgeCount = int(count);
@@ -364,7 +373,10 @@ void DocSRF::computeVertexNormals()
     // -10000), so the triangle normals of a run of vertices can be computed
     // ahead, side by side, and summed afterwards in ring order with the codes
     // as they are by then; the result is the same as one vertex at a time.
+    // While no vertex is hidden, every pair of every ring counts and the codes
+    // need not be looked up.
     const VectorLoops &loops = VectorLoops::active();
+    bool noneHiddenYet = noneHidden(colorCodes, vertexCount);
     std::vector<float> buffer, runSum;
     std::vector<qint32> runIndex;
     qint32 first = 0;
@@ -398,20 +410,32 @@ void DocSRF::computeVertexNormals()
         for (qint32 i = first; i < last; ++i) {
             const int n = neighbors->counts[size_t(i)];
             if (colorCodes[i] < 0) continue;
-            const qint32 *ring = neighbors->lists[size_t(i)].data();
             float sum[3] = {0.0f, 0.0f, 0.0f};
             int pairs = 0;
-            for (int k = 0; k < n; ++k, ++q) {
-                const qint32 a = ring[k];
-                const qint32 b = ring[k + 1 < n ? k + 1 : 0];
-                if (colorCodes[a] < 0 || colorCodes[b] < 0) continue;
-                sum[0] += tx[q];
-                sum[1] += ty[q];
-                sum[2] += tz[q];
-                ++pairs;
+            if (noneHiddenYet) {
+                for (int k = 0; k < n; ++k, ++q) {
+                    sum[0] += tx[q];
+                    sum[1] += ty[q];
+                    sum[2] += tz[q];
+                }
+                pairs = qMax(n, 0);
+            } else {
+                const qint32 *ring = neighbors->lists[size_t(i)].data();
+                for (int k = 0; k < n; ++k, ++q) {
+                    const qint32 a = ring[k];
+                    const qint32 b = ring[k + 1 < n ? k + 1 : 0];
+                    if (colorCodes[a] < 0 || colorCodes[b] < 0) continue;
+                    sum[0] += tx[q];
+                    sum[1] += ty[q];
+                    sum[2] += tz[q];
+                    ++pairs;
+                }
             }
             // No pair: the normal is (0, 0, 0), which the division leaves so.
-            if (pairs == 0) colorCodes[i] = VertexColor::NoUsableNeighbors;
+            if (pairs == 0) {
+                colorCodes[i] = VertexColor::NoUsableNeighbors;
+                noneHiddenYet = false;
+            }
             runIndex[r] = i;
             runSum[r] = sum[0];
             runSum[r + size_t(last - first)] = sum[1];

@@ -3,6 +3,7 @@
 #include "docvmp.h"
 #include "docvmpv6.h"
 #include "docvmr.h"
+#include "vectorloops.h"
 #include "vmpmap.h"
 #include "vmpv6map.h"
 
@@ -15,14 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The row blends also come in an AVX2 version (gathers), chosen at load time
-// on processors that have it; both give the same results.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define LX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define LX_VECTOR_CLONES
-#endif
 
 // A float block on the C heap; memory that cannot be had ends the process
 // with exit code 1, as for every map.
@@ -167,17 +160,11 @@ void resampleTrilinear(const DisplayGeometry &g, const PaddedGrid *const (&grids
 // W is the weight of the corners whose value is 0 (or that lie beyond the
 // grid): from one half on the voxel is 0, otherwise the other corners'
 // weights are renormalised.
-LX_VECTOR_CLONES void blendValueRow(const AxisSamples &sx, qint64 n, qint64 px, const float *rows,
-                                    float *dst)
+void blendValueRow(const AxisSamples &sx, qint64 n, qint64 px, const float *rows, float *dst)
 {
-    const float *value = rows, *zero = rows + px;
-    const qint32 *lo = sx.lower.data(), *up = sx.upper.data();
-    const float *w0 = sx.lowerWeight.data(), *w1 = sx.upperWeight.data();
-    for (qint64 a = 0; a < n; ++a) {
-        const float s = w0[a] * value[lo[a]] + w1[a] * value[up[a]];
-        const float w = w0[a] * zero[lo[a]] + w1[a] * zero[up[a]];
-        dst[a] = w >= 0.5f ? 0.0f : s / (1.0f - w);
-    }
+    VectorLoops::active().blendValueRow(rows, rows + px, sx.lower.data(), sx.upper.data(),
+                                        sx.lowerWeight.data(), sx.upperWeight.data(), dst,
+                                        size_t(n));
 }
 
 // Lag maps: the lag (the integer part's size) and the fraction are blended

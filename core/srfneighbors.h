@@ -2,7 +2,10 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 // One vertex's ring, viewed in place inside its table.
@@ -24,41 +27,59 @@ private:
 
 // The rings of all vertices in one block: lists[i] is vertex i's ring. One
 // allocation for the whole mesh instead of one per vertex, which is what
-// made loading a large mesh slow.
+// made loading a large mesh slow; the slots of a new ring are left for the
+// reader to fill rather than cleared first.
 class SRFRingTable
 {
 public:
     std::size_t size() const { return m_starts.empty() ? 0 : m_starts.size() - 1; }
     SRFRing operator[](std::size_t i) const
     {
-        return SRFRing(m_values.data() + m_starts[i], std::size_t(m_starts[i + 1] - m_starts[i]));
+        return SRFRing(m_values.get() + m_starts[i], std::size_t(m_starts[i + 1] - m_starts[i]));
     }
+    // Every ring's entries, one ring after the other.
+    const qint32 *values() const { return m_values.get(); }
+    std::size_t valueCount() const { return m_count; }
 
     // Building, in vertex order: start(vertexCount, expectedValues), then for
     // each vertex appendRing(n) (n may be 0) and fill the returned slots.
+    // Throws std::bad_alloc when the memory cannot be had.
     void start(std::size_t vertexCount, std::size_t expectedValues)
     {
-        m_values.clear();
-        m_values.reserve(expectedValues);
+        m_values.reset(expectedValues > 0 ? new qint32[expectedValues] : nullptr);
+        m_capacity = expectedValues;
+        m_count = 0;
         m_starts.assign(1, 0);
         m_starts.reserve(vertexCount + 1);
     }
     qint32 *appendRing(std::size_t n)
     {
-        const std::size_t at = m_values.size();
-        m_values.resize(at + n);
-        m_starts.push_back(qint64(m_values.size()));
-        return m_values.data() + at;
+        if (n > m_capacity - m_count) grow(n);
+        qint32 *ring = m_values.get() + m_count;
+        m_count += n;
+        m_starts.push_back(qint64(m_count));
+        return ring;
     }
     // Vertices not reached (a file cut short) get empty rings.
     void finish(std::size_t vertexCount)
     {
         while (m_starts.size() < vertexCount + 1)
-            m_starts.push_back(qint64(m_values.size()));
+            m_starts.push_back(qint64(m_count));
     }
 
 private:
-    std::vector<qint32> m_values;
+    void grow(std::size_t n)
+    {
+        const std::size_t capacity = std::max(2 * m_capacity, m_count + n);
+        std::unique_ptr<qint32[]> values(new qint32[capacity]);
+        if (m_count > 0) std::memcpy(values.get(), m_values.get(), m_count * sizeof(qint32));
+        m_values = std::move(values);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<qint32[]> m_values;
+    std::size_t m_capacity = 0;
+    std::size_t m_count = 0;
     std::vector<qint64> m_starts;
 };
 

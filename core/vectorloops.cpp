@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define LX_HAVE_AVX2_LOOPS 1
@@ -56,6 +57,31 @@ __attribute__((always_inline)) inline void edgeLengthsBody(const double *__restr
         length[e] = std::sqrt(dx[e] * dx[e] + dy[e] * dy[e] + dz[e] * dz[e]);
 }
 
+__attribute__((always_inline)) inline VectorLoops::ValueRange
+valueRangeBody(const qint32 *__restrict v, size_t n)
+{
+    qint32 lowest = std::numeric_limits<qint32>::max();
+    qint32 highest = std::numeric_limits<qint32>::min();
+    for (size_t i = 0; i < n; ++i) {
+        lowest = v[i] < lowest ? v[i] : lowest;
+        highest = v[i] > highest ? v[i] : highest;
+    }
+    return {lowest, highest};
+}
+
+__attribute__((always_inline)) inline void
+blendValueRowBody(const float *__restrict value, const float *__restrict zero,
+                  const qint32 *__restrict lower, const qint32 *__restrict upper,
+                  const float *__restrict w0, const float *__restrict w1, float *__restrict dst,
+                  size_t n)
+{
+    for (size_t a = 0; a < n; ++a) {
+        const float s = w0[a] * value[lower[a]] + w1[a] * value[upper[a]];
+        const float w = w0[a] * zero[lower[a]] + w1[a] * zero[upper[a]];
+        dst[a] = w >= 0.5f ? 0.0f : s / (1.0f - w);
+    }
+}
+
 __attribute__((always_inline)) inline VectorLoops::PixelBlockSums
 finishPixelBlockBody(const char *__restrict src, qint16 *__restrict dst, int n, bool swap)
 {
@@ -93,12 +119,21 @@ void plainEdgeLengths(const double *dx, const double *dy, const double *dz, doub
 {
     edgeLengthsBody(dx, dy, dz, length, m);
 }
+VectorLoops::ValueRange plainValueRange(const qint32 *v, size_t n)
+{
+    return valueRangeBody(v, n);
+}
+void plainBlendValueRow(const float *value, const float *zero, const qint32 *lower,
+                        const qint32 *upper, const float *w0, const float *w1, float *dst, size_t n)
+{
+    blendValueRowBody(value, zero, lower, upper, w0, w1, dst, n);
+}
 VectorLoops::PixelBlockSums plainFinishPixelBlock(const char *src, qint16 *dst, int n, bool swap)
 {
     return finishPixelBlockBody(src, dst, n, swap);
 }
-const VectorLoops plainLoops = {plainTriangleNormals, plainMeanNormals, plainEdgeLengths,
-                                plainFinishPixelBlock};
+const VectorLoops plainLoops = {plainTriangleNormals, plainMeanNormals,   plainEdgeLengths,
+                                plainValueRange,      plainBlendValueRow, plainFinishPixelBlock};
 
 #ifdef LX_HAVE_AVX2_LOOPS
 LX_AVX2 void avx2TriangleNormals(const float *e1x, const float *e1y, const float *e1z,
@@ -116,13 +151,23 @@ LX_AVX2 void avx2EdgeLengths(const double *dx, const double *dy, const double *d
 {
     edgeLengthsBody(dx, dy, dz, length, m);
 }
+LX_AVX2 VectorLoops::ValueRange avx2ValueRange(const qint32 *v, size_t n)
+{
+    return valueRangeBody(v, n);
+}
+LX_AVX2 void avx2BlendValueRow(const float *value, const float *zero, const qint32 *lower,
+                               const qint32 *upper, const float *w0, const float *w1, float *dst,
+                               size_t n)
+{
+    blendValueRowBody(value, zero, lower, upper, w0, w1, dst, n);
+}
 LX_AVX2 VectorLoops::PixelBlockSums avx2FinishPixelBlock(const char *src, qint16 *dst, int n,
                                                          bool swap)
 {
     return finishPixelBlockBody(src, dst, n, swap);
 }
-const VectorLoops avx2Loops = {avx2TriangleNormals, avx2MeanNormals, avx2EdgeLengths,
-                               avx2FinishPixelBlock};
+const VectorLoops avx2Loops = {avx2TriangleNormals, avx2MeanNormals,   avx2EdgeLengths,
+                               avx2ValueRange,      avx2BlendValueRow, avx2FinishPixelBlock};
 #endif
 
 } // namespace

@@ -5,14 +5,22 @@
 #include <cstddef>
 
 // The readers' long arithmetic loops (mesh normals and edge lengths, the
-// pixels of a DICOM slice), each built twice from one body: a plain version
-// for any processor and, on x86-64, one compiled for AVX2. The two give the
+// checks of a mesh's indices and codes, the pixels of a DICOM slice, the
+// rows of a volume map resampled for display), each built twice from one
+// body: a plain version for any processor and, on x86-64, one compiled for AVX2. The two give the
 // same results bit for bit. `active()` chooses once, at its first call, the
 // AVX2 set where the processor has it and the plain set elsewhere; the
 // readers call through it, and a test can call either set on its own.
 class VectorLoops
 {
 public:
+    // The smallest and largest of some 32-bit values; for none, lowest is the
+    // largest 32-bit value and highest the smallest, so that any bound holds.
+    struct ValueRange
+    {
+        qint32 lowest;
+        qint32 highest;
+    };
     // Sums of one block of pixels (see finishPixelBlock).
     struct PixelBlockSums
     {
@@ -32,6 +40,15 @@ public:
     // Per edge e: the length of (dx, dy, dz).
     void (*edgeLengths)(const double *dx, const double *dy, const double *dz, double *length,
                         int m);
+    // The range of n values (indices or colour codes checked in one pass).
+    ValueRange (*valueRange)(const qint32 *v, size_t n);
+    // One display row of a volume map blended along x, per voxel a: the
+    // values value[lower[a]] and value[upper[a]] blended with the weights,
+    // and zero[] (the weight of the corners that are 0) blended alike into w;
+    // from w = 1/2 on the voxel is 0, below it the blend is divided by 1 - w.
+    void (*blendValueRow)(const float *value, const float *zero, const qint32 *lower,
+                          const qint32 *upper, const float *lowerWeight, const float *upperWeight,
+                          float *dst, size_t n);
     // Copies n <= 1024 16-bit pixels from the file's bytes into dst, their
     // bytes swapped when asked, with negative values stored as 0; sums the
     // values of 100 and more, counts them and sums their squares. (At most

@@ -74,6 +74,8 @@ private slots:
     void skipAndSeekStayInTheFile();
     void blockReadFillsWithZeros_data();
     void blockReadFillsWithZeros();
+    void takeGivesRunsInPlace_data();
+    void takeGivesRunsInPlace();
 };
 
 void TestByteCursor::valueCutShort_data()
@@ -259,6 +261,48 @@ void TestByteCursor::blockReadFillsWithZeros()
     QByteArray after(4, '\xee');
     QCOMPARE(in.read(after.data(), 4), qint64(0));
     QCOMPARE(after, QByteArray(4, '\0'));
+}
+
+void TestByteCursor::takeGivesRunsInPlace_data()
+{
+    QTest::addColumn<bool>("device");
+    QTest::newRow("memory") << false;
+    QTest::newRow("device") << true;
+}
+
+// Runs taken in place hold the file's bytes, across the device's window ends
+// too; a run longer than a window, or than the bytes left, is refused without
+// moving the cursor, and the last bytes can still be taken exactly.
+void TestByteCursor::takeGivesRunsInPlace()
+{
+    QFETCH(bool, device);
+    QByteArray file(200 * 1024 + 3, Qt::Uninitialized);
+    for (int i = 0; i < file.size(); ++i)
+        file[i] = char((i * 7 + i / 253) & 0xff);
+    Source source(file, device);
+    ByteCursor &in = *source.cursor;
+    const qint64 runs[] = {1, 28, 4096, 24, 30000, 7};
+    qint64 at = 0;
+    for (int k = 0; at + 30000 < file.size(); k = (k + 1) % 6) {
+        const char *p = in.take(runs[k]);
+        QVERIFY(p);
+        if (QByteArray(p, int(runs[k])) != file.mid(int(at), int(runs[k])))
+            QFAIL(qPrintable(QStringLiteral("run at %1 differs").arg(at)));
+        at += runs[k];
+        QCOMPARE(in.pos(), at);
+    }
+    if (device) {
+        QVERIFY(!in.take(64 * 1024 + 1));
+        QCOMPARE(in.pos(), at);
+    }
+    const qint64 left = file.size() - at;
+    QVERIFY(!in.take(left + 1));
+    QVERIFY(!in.take(-1));
+    QCOMPARE(in.pos(), at);
+    const char *last = in.take(left);
+    QVERIFY(last);
+    QCOMPARE(QByteArray(last, int(left)), file.mid(int(at)));
+    QVERIFY(in.atEnd());
 }
 
 QTEST_GUILESS_MAIN(TestByteCursor)

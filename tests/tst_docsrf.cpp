@@ -43,6 +43,7 @@ private slots:
     void initTestCase();
     void versions_data();
     void versions();
+    void arraysAndRings_data();
     void arraysAndRings();
     void normals();
     void hiddenVertices();
@@ -125,10 +126,23 @@ void TestDocSRF::versions()
     }
 }
 
-// Arrays, rings, triangles and strips arrive as written.
+void TestDocSRF::arraysAndRings_data()
+{
+    QTest::addColumn<int>("latitudes");
+    QTest::addColumn<int>("longitudes");
+    QTest::newRow("small mesh") << 12 << 16;
+    QTest::newRow("rings across the reader's windows") << 60 << 80;
+    // The poles' rings, 17 000 neighbours each, hold more than a window.
+    QTest::newRow("rings longer than a window") << 3 << 17000;
+}
+
+// Arrays, rings, triangles and strips arrive as written, however the rings
+// fall in the reader's windows.
 void TestDocSRF::arraysAndRings()
 {
-    SrfContent s = syntheticBrainMesh(12, 16);
+    QFETCH(int, latitudes);
+    QFETCH(int, longitudes);
+    SrfContent s = syntheticBrainMesh(latitudes, longitudes);
     LXSTCore core;
     DocSRF doc(&core);
     QVERIFY(doc.load(write(writeSrf(s))));

@@ -10,12 +10,14 @@
 #include "lxpropertybrowser.h"
 #include "lxstinterfaces.h"
 #include "propertytexts.h"
+#include "repaintcoalescer.h"
 #include "srfwriter.h"
 #include "viewers/volumeoglviewer.h"
 #include "vmrwriter.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QImage>
 #include <QListWidget>
@@ -88,6 +90,33 @@ DicomContent headerSlice(bool bigEndian, bool explicitVR, bool preamble)
     return d;
 }
 
+// Counts the paints of a widget and notes what a row of the tree held at
+// each, and after how many moves.
+class PaintLog : public QObject
+{
+public:
+    PaintLog(QWidget *widget, QTreeWidgetItem *row) : m_row(row)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            lastShown = m_row->text(1);
+            movesAtLastPaint = moves;
+        }
+        return false;
+    }
+    int paints = 0;
+    int moves = 0;
+    int movesAtLastPaint = -1;
+    QString lastShown;
+
+private:
+    QTreeWidgetItem *m_row;
+};
+
 } // namespace
 
 class TestPropertyPanel : public QObject
@@ -102,6 +131,7 @@ private slots:
     void crossCoordinates_data();
     void crossCoordinates();
     void volumeRowsFollowTheVolumeAndItsCross();
+    void fastCrossMovesRepaintTheTreeCoalesced();
     void meshType_data();
     void meshType();
     void meshHeader();
@@ -310,6 +340,70 @@ void TestPropertyPanel::volumeRowsFollowTheVolumeAndItsCross()
     QTreeWidgetItem *vmrGroup = w->lxPropertyBrowser->treeWidget()->topLevelItem(1);
     QCOMPARE(vmrGroup->child(1)->text(0), QStringLiteral("TAL X"));
     QCOMPARE(vmrGroup->child(1)->text(1), QStringLiteral("58"));
+}
+
+// A cross that moves fast has the rows take every text at once, while the
+// tree on show repaints at most once an interval and always once more after
+// the last move, showing the last texts; a single move after a quiet spell
+// shows without waiting for an interval.
+void TestPropertyPanel::fastCrossMovesRepaintTheTreeCoalesced()
+{
+    const QString file = path(QStringLiteral("moves.vmr"));
+    QVERIFY(writeFileBytes(file, writeVmr(smallVolume(3, false, 0, 1.0f))));
+    auto w = openWindow();
+    w->resize(1200, 750);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(QMetaObject::invokeMethod(w.get(), "newMeshOrVolumeForInspection", Q_ARG(int, 0),
+                                      Q_ARG(QString, file)));
+    QVERIFY(w->lxPropertyBrowser->isVisible());
+    QVERIFY(w->lxPropertyBrowser->isExpanded(w->vmrGroupItem));
+    VolumeOGLViewer *view = w->volumeViewer;
+    RepaintCoalescer *coalescer = w->crossRowsRepaint;
+    const int interval = coalescer->interval();
+    QCOMPARE(interval, 100);
+    // Row X shows the cross's z (plain voxel rows: z, x, y).
+    QTreeWidgetItem *rowX = w->lxPropertyBrowser->treeWidget()->topLevelItem(1)->child(1);
+    PaintLog log(w->lxPropertyBrowser->treeWidget()->viewport(), rowX);
+    auto move = [&](Qt::Key key) {
+        ++log.moves;
+        QTest::keyClick(view, key);
+    };
+
+    // A quiet spell, then one move: not held back, and painted.
+    QTest::qWait(3 * interval);
+    QVERIFY(!coalescer->holding());
+    move(Qt::Key_Left);
+    QCOMPARE(valueOf(w->vmrXProperty), QStringLiteral("5"));
+    QVERIFY(!coalescer->holding());
+    QTRY_COMPARE_WITH_TIMEOUT(log.lastShown, QStringLiteral("5"), 10 * interval);
+    QCOMPARE(log.movesAtLastPaint, 1);
+
+    // A burst as a held key makes: back and forth between 4 and 5, then on
+    // to 6. Every move sets the rows; the tree waits.
+    const int paintsBefore = log.paints;
+    bool held = false;
+    QElapsedTimer burst;
+    burst.start();
+    for (int i = 0; i < 40; ++i) {
+        move(i % 2 ? Qt::Key_Left : Qt::Key_Right);
+        QCOMPARE(valueOf(w->vmrXProperty), QString::number(i % 2 ? 5 : 4));
+        QCOMPARE(rowX->text(1), valueOf(w->vmrXProperty));
+        held |= coalescer->holding();
+        QTest::qWait(5);
+    }
+    move(Qt::Key_Left);
+    QCOMPARE(valueOf(w->vmrXProperty), QStringLiteral("6"));
+    const qint64 burstMs = burst.elapsed();
+    QVERIFY(held);
+    const int burstPaints = log.paints - paintsBefore;
+    QVERIFY2(burstPaints <= burstMs / interval + 2,
+             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(burstPaints).arg(burstMs)));
+
+    // The last texts show when the interval ends.
+    QTRY_COMPARE_WITH_TIMEOUT(log.movesAtLastPaint, log.moves, 10 * interval);
+    QCOMPARE(log.lastShown, QStringLiteral("6"));
+    QTRY_VERIFY_WITH_TIMEOUT(!coalescer->holding(), 10 * interval);
 }
 
 void TestPropertyPanel::meshType_data()

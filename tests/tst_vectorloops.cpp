@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -36,6 +37,8 @@ private slots:
     void activeSetIsChosenOnce();
     void normalsAgreeBitForBit();
     void edgeLengthsAgreeBitForBit();
+    void valueRangesAgree();
+    void mapRowBlendsAgreeBitForBit();
     void pixelBlocksAgree();
 
 private:
@@ -112,6 +115,87 @@ void TestVectorLoops::edgeLengthsAgreeBitForBit()
         m_avx2->edgeLengths(d.data(), d.data() + n, d.data() + 2 * n, avx2.data(), n);
         QVERIFY2(sameBits(plain.data(), avx2.data(), plain.size() * sizeof(double)),
                  qPrintable(QStringLiteral("%1 edges").arg(n)));
+    }
+}
+
+// Both sets find the smallest and largest value wherever they lie, the 32-bit
+// extremes included; no values give the empty range that every bound passes.
+void TestVectorLoops::valueRangesAgree()
+{
+    std::vector<const VectorLoops *> sets = {&VectorLoops::plain()};
+    if (m_avx2) sets.push_back(m_avx2);
+    for (const VectorLoops *set : sets) {
+        const VectorLoops::ValueRange none = set->valueRange(nullptr, 0);
+        QCOMPARE(none.lowest, std::numeric_limits<qint32>::max());
+        QCOMPARE(none.highest, std::numeric_limits<qint32>::min());
+    }
+    QRandomGenerator random(5);
+    for (int n : Lengths) {
+        if (n == 0) continue;
+        std::vector<qint32> v(static_cast<size_t>(n));
+        for (qint32 &x : v)
+            x = qint32(random.bounded(2000)) - 1000;
+        // The extremes at a place of their own in each round: the first, the
+        // last, and somewhere in the middle (in a vector's tail or body).
+        for (int round = 0; round < 3; ++round) {
+            std::vector<qint32> w = v;
+            const size_t low = round == 0 ? 0 : round == 1 ? w.size() - 1 : w.size() / 2;
+            const size_t high = round == 0 ? w.size() - 1 : round == 1 ? 0 : w.size() / 3;
+            w[low] = round == 2 ? std::numeric_limits<qint32>::min() : -5000;
+            w[high] = round == 2 ? std::numeric_limits<qint32>::max() : 5000;
+            if (low == high) w[low] = 7;
+            const qint32 lowest = *std::min_element(w.begin(), w.end());
+            const qint32 highest = *std::max_element(w.begin(), w.end());
+            for (const VectorLoops *set : sets) {
+                const VectorLoops::ValueRange r = set->valueRange(w.data(), w.size());
+                const QString where = QStringLiteral("%1 values, round %2, %3 set")
+                                          .arg(n)
+                                          .arg(round)
+                                          .arg(set == m_avx2 ? "AVX2" : "plain");
+                QVERIFY2(r.lowest == lowest && r.highest == highest, qPrintable(where));
+            }
+        }
+    }
+}
+
+// A volume map's display rows blend to the same bits in both sets: voxels at
+// and beyond the half weight of zero corners (0), just below it (the largest
+// divisions), and values tiny, huge and exactly 0.
+void TestVectorLoops::mapRowBlendsAgreeBitForBit()
+{
+    if (!m_avx2) QSKIP("this processor has no AVX2");
+    QRandomGenerator random(31);
+    for (int n : Lengths) {
+        const size_t count = size_t(n);
+        // A source row of up to 12 voxels and its pad, sampled at 3 display
+        // voxels per source voxel as the display does, or at random places.
+        const size_t px = count / 3 + 2;
+        std::vector<float> value = randomFloats(random, px, 1e4);
+        std::vector<float> zero(px);
+        const float zeroWeights[] = {0.0f, 1.0f, 0.5f, 0.49999997f, 0.25f, 0.999f};
+        for (size_t i = 0; i < px; ++i) {
+            zero[i] = i % 4 == 0 ? zeroWeights[random.bounded(6)] : float(random.generateDouble());
+            if (i % 5 == 1) value[i] = i % 2 ? 1e-30f : 0.0f;
+        }
+        value[px - 1] = 0.0f, zero[px - 1] = 1.0f; // the pad
+        std::vector<qint32> lower(count), upper(count);
+        std::vector<float> w0(count), w1(count);
+        for (size_t a = 0; a < count; ++a) {
+            const bool grid = a % 2 == 0;
+            const double f = grid ? double(a) / 3.0 : random.generateDouble() * double(px - 1);
+            const qint64 i = qMin<qint64>(qint64(f), qint64(px - 1));
+            lower[a] = qint32(i);
+            upper[a] = qint32(qMin<qint64>(i + 1, qint64(px - 1)));
+            w0[a] = float(1.0 - (f - double(i)));
+            w1[a] = float(f - double(i));
+        }
+        std::vector<float> plain(count + 1, -1.0f), avx2(count + 1, -1.0f);
+        VectorLoops::plain().blendValueRow(value.data(), zero.data(), lower.data(), upper.data(),
+                                           w0.data(), w1.data(), plain.data(), count);
+        m_avx2->blendValueRow(value.data(), zero.data(), lower.data(), upper.data(), w0.data(),
+                              w1.data(), avx2.data(), count);
+        QVERIFY2(sameBits(plain.data(), avx2.data(), plain.size() * sizeof(float)),
+                 qPrintable(QStringLiteral("%1 voxels").arg(n)));
     }
 }
 
