@@ -61,9 +61,10 @@ void ImageOGLViewer::newImageForInspection(int index, QString path)
         if (index >= 0 && index < browser->imageFlags.size())
             browser->imageFlags[index] = static_cast<quint8>(orientation);
     }
+    inspectedCover = {index, path, PicturesMode};
     if (mainWindow) {
         mainWindow->updateImageDimsProperties(imageWidth, imageHeight);
-        mainWindow->setCoverThumbnailFromViewer(index, false);
+        mainWindow->setCoverThumbnailFromViewer(inspectedCover, false);
     }
 }
 
