@@ -3,6 +3,7 @@
 // output.
 
 #include "guitestmain.h"
+#include "stdoutcapture.h"
 
 #include "coverflowbrowser.h"
 #include "dicomwriter.h"
@@ -15,13 +16,10 @@
 #include "vmrwriter.h"
 
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTimeLine>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
-#include <unistd.h>
 
 namespace {
 
@@ -32,37 +30,6 @@ qint64 manualNow()
 {
     return manualTime;
 }
-
-// Catches what is written to standard output (the file descriptor itself)
-// while it lives.
-class StdoutCapture
-{
-public:
-    StdoutCapture()
-    {
-        std::fflush(stdout);
-        m_file.open();
-        m_saved = dup(STDOUT_FILENO);
-        dup2(m_file.handle(), STDOUT_FILENO);
-    }
-    ~StdoutCapture() { take(); }
-    QByteArray take()
-    {
-        if (m_saved < 0) return m_text;
-        std::fflush(stdout);
-        dup2(m_saved, STDOUT_FILENO);
-        close(m_saved);
-        m_saved = -1;
-        m_file.seek(0);
-        m_text = m_file.readAll();
-        return m_text;
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-    QByteArray m_text;
-};
 
 // Two rows of six pixels: 0, 0, 400, 400, 600, 600. The values of 100 and
 // more give mean 4000 / 9 = 444.4 (the count starts at 1) and sigma 183.2,
