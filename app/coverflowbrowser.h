@@ -64,6 +64,12 @@ public:
 
     // The views forward their browse keys here.
     void keyPressEvent(QKeyEvent *event) override;
+    // "+", "-", Left, Right, PageUp and PageDown step the strip.
+    static bool isStepKey(int key)
+    {
+        return key == Qt::Key_Plus || key == Qt::Key_Minus || key == Qt::Key_Left ||
+               key == Qt::Key_Right || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    }
 
     // Gesture handlers behind the event plumbing (GestureStep picks the one
     // gesture of an event); they act only while the last touch counted as

@@ -86,6 +86,7 @@ public:
     void setCoverThumbnailFromViewer(const InspectedCover &cover, bool force);
     void addThumbnailFromMeshViewer(const InspectedCover &cover, bool force = false);
 
+    // The application-wide keys (the window filters every object's events).
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:
@@ -196,6 +197,9 @@ public:
     bool favoritesChanged = false;
     // Time stamp of new thumbnail files; the current time when empty.
     std::function<QDateTime()> storeClock;
+    // How long a write to the store waits for another viewer's lock, in
+    // milliseconds; a write that gets no lock is not made.
+    int storeLockTimeout = 5000;
 
     bool thumbnailFileMissing = true;
     QTimer *thumbnailTimer = nullptr;
@@ -208,6 +212,12 @@ public:
 
     int inputDeviceMode = MouseInput;
     bool fullScreen = false;
+    // What was visible when full screen began; leaving it shows these again.
+    bool viewModeToolBarWasVisible = false;
+    bool directoryTreeDockWasVisible = false;
+    bool favoritesDockWasVisible = false;
+    bool propertiesDockWasVisible = false;
+    bool mapsDockWasVisible = false;
 
     // How long the hand-off waits for the full application to take the
     // paths before it gives up.

@@ -5,6 +5,14 @@
 // Every file is replaced only after its new contents reached the disk; a
 // thumbnail file becomes the folder's file (and its predecessor is deleted)
 // only once both it and the visited-folders file naming it are written.
+// A favourites or visited-folders file that did not read cleanly is copied
+// aside (name + ".damaged") before it is rewritten from what could be read.
+//
+// Several viewers may share the store folder. Each read-modify-write of it
+// holds the store's lock file, and the visited maps are merged with the file
+// on disk before they are written, so that no viewer drops the entries of
+// another or deletes a thumbnail file that an entry still names. Reading
+// needs no lock: files are only ever replaced whole.
 
 #include "lumiviewer.h"
 
@@ -18,16 +26,42 @@
 #include <QFileSystemModel>
 #include <QHash>
 #include <QListWidget>
+#include <QLockFile>
+
+#include <utility>
 
 namespace {
 
 const char *const kFavoritesFile = "FavoriteFolders.lxf";
 const char *const kVisitedFile = "VisitedFolders.lxv";
+const char *const kLockFile = "Store.lock";
 
 // Item data of the favourites list: what a row stands for, so the lists can
 // follow the rows when the user drags them into another order.
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kModeRole = Qt::UserRole + 1;
+
+// Reads the visited-folders file of the store into maps, keeping only the
+// entries that name a plain thumbnail file of the store itself: nothing else
+// may be opened or deleted later.
+storefiles::StoredFile readVisitedFile(const QString &store, QMap<QString, QString> maps[3])
+{
+    for (int m = 0; m < 3; ++m)
+        maps[m].clear();
+    const storefiles::StoredFile read = storefiles::readStoredFile(
+        joinPath(store, QLatin1String(kVisitedFile)),
+        [maps](QIODevice *in) { return storefiles::readVisitedFolders(in, maps); });
+    for (int m = 0; m < 3; ++m) {
+        for (auto it = maps[m].begin(); it != maps[m].end();) {
+            const QFileInfo info(joinPath(store, it.value()));
+            if (storefiles::isThumbnailFileName(it.value()) && !info.isSymLink())
+                ++it;
+            else
+                it = maps[m].erase(it);
+        }
+    }
+    return read;
+}
 
 } // namespace
 
@@ -37,14 +71,16 @@ void LumiViewer::loadFavoriteFolders()
     favoriteFolderModes.clear();
     favoritesChanged = false;
     if (storeFolder.isEmpty()) return;
-    QFile file(joinPath(storeFolder, QLatin1String(kFavoritesFile)));
-    if (!file.exists()) {
+    const QString path = joinPath(storeFolder, QLatin1String(kFavoritesFile));
+    if (!QFileInfo::exists(path)) {
         favoriteFolders.append(defaultFavoriteFolder);
         favoriteFolderModes.append(PicturesMode);
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) return;
-    storefiles::readFavorites(&file, &favoriteFolders, &favoriteFolderModes);
+    // Whatever was read before a fault stays.
+    storefiles::readStoredFile(path, [this](QIODevice *in) {
+        return storefiles::readFavorites(in, &favoriteFolders, &favoriteFolderModes);
+    });
 }
 
 void LumiViewer::fillFavoriteFoldersList()
@@ -108,10 +144,21 @@ void LumiViewer::saveFavoriteFolders()
     // removed favourites stay removed; a window that never had favourites
     // writes nothing.
     if (storeFolder.isEmpty() || (favoriteFolders.isEmpty() && !favoritesChanged)) return;
-    storefiles::saveFileSafely(
-        joinPath(storeFolder, QLatin1String(kFavoritesFile)), [this](QIODevice *out) {
-            return storefiles::writeFavorites(out, favoriteFolders, favoriteFolderModes);
+    QLockFile lock(joinPath(storeFolder, QLatin1String(kLockFile)));
+    if (!lock.tryLock(storeLockTimeout)) return;
+    // The favourites are the user's list as this window shows it: the last
+    // window to close writes its own, nothing is merged.
+    const QString path = joinPath(storeFolder, QLatin1String(kFavoritesFile));
+    QStringList folders;
+    QList<int> modes;
+    const storefiles::StoredFile onDisk =
+        storefiles::readStoredFile(path, [&folders, &modes](QIODevice *in) {
+            return storefiles::readFavorites(in, &folders, &modes);
         });
+    if (onDisk == storefiles::StoredFile::Damaged && !storefiles::keepDamagedCopy(path)) return;
+    storefiles::saveFileSafely(path, [this](QIODevice *out) {
+        return storefiles::writeFavorites(out, favoriteFolders, favoriteFolderModes);
+    });
 }
 
 void LumiViewer::loadVisitedFolders()
@@ -119,21 +166,7 @@ void LumiViewer::loadVisitedFolders()
     for (auto &map : visitedFolders)
         map.clear();
     if (storeFolder.isEmpty()) return;
-    QFile file(joinPath(storeFolder, QLatin1String(kVisitedFile)));
-    if (!file.open(QIODevice::ReadOnly)) return;
-    storefiles::readVisitedFolders(&file, visitedFolders);
-
-    // Only plain thumbnail files of the store itself may be opened or
-    // deleted later; any other entry is forgotten.
-    for (auto &map : visitedFolders) {
-        for (auto it = map.begin(); it != map.end();) {
-            const QFileInfo info(joinPath(storeFolder, it.value()));
-            if (storefiles::isThumbnailFileName(it.value()) && !info.isSymLink())
-                ++it;
-            else
-                it = map.erase(it);
-        }
-    }
+    readVisitedFile(storeFolder, visitedFolders);
 }
 
 bool LumiViewer::saveVisitedFolders()
@@ -162,10 +195,9 @@ bool LumiViewer::saveFolderThumbnails(const QString &path)
 
 void LumiViewer::loadFolderThumbnails(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
     QList<storefiles::ThumbnailEntry> entries;
-    storefiles::readThumbnails(&file, &entries);
+    storefiles::readStoredFile(
+        path, [&entries](QIODevice *in) { return storefiles::readThumbnails(in, &entries); });
     if (entries.isEmpty()) return;
 
     CoverFlowBrowser *strip = coverFlowBrowser;
@@ -189,42 +221,56 @@ void LumiViewer::thumbnailFileForCurrentFolder()
 {
     if (storeFolder.isEmpty() || currentFolder.isEmpty()) return;
     const int mode = currentBrowsingMode();
-    QMap<QString, QString> &visited = visitedFolders[mode - 1];
-    const bool known = visited.contains(currentFolder);
+    const bool known = visitedFolders[mode - 1].contains(currentFolder);
     if (!thumbnailFileMissing && known) return;
     if (coverFlowBrowser->coverImages.isEmpty()) return;
 
-    // Two folders of the same name left within one second would share a
-    // name: count up until the name is free on disk and in the maps.
-    auto referenced = [this](const QString &name) {
-        for (const auto &map : visitedFolders)
+    QLockFile lock(joinPath(storeFolder, QLatin1String(kLockFile)));
+    if (!lock.tryLock(storeLockTimeout)) return;
+
+    // What other viewers wrote meanwhile joins this viewer's maps. For a
+    // folder both know, the file's entry is as new as this viewer's or
+    // newer; only the entry stored now overrides it.
+    QMap<QString, QString> merged[3];
+    const QString visitedPath = joinPath(storeFolder, QLatin1String(kVisitedFile));
+    if (readVisitedFile(storeFolder, merged) == storefiles::StoredFile::Damaged &&
+        !storefiles::keepDamagedCopy(visitedPath))
+        return;
+    for (int m = 0; m < 3; ++m)
+        for (auto it = visitedFolders[m].cbegin(); it != visitedFolders[m].cend(); ++it)
+            if (!merged[m].contains(it.key())) merged[m].insert(it.key(), it.value());
+    // The folder's files so far, in this viewer's view and on disk.
+    const QStringList oldNames{visitedFolders[mode - 1].value(currentFolder),
+                               merged[mode - 1].value(currentFolder)};
+
+    auto referenced = [](const QMap<QString, QString>(&maps)[3], const QString &name) {
+        for (const auto &map : maps)
             for (const QString &used : map)
                 if (used == name) return true;
         return false;
     };
-    auto taken = [&](const QString &name) {
-        return QFileInfo::exists(joinPath(storeFolder, name)) || referenced(name);
-    };
+    // Two folders of the same name left within one second would share a
+    // name: count up until the name is free on disk and in the maps.
     const QDateTime now = storeClock ? storeClock() : QDateTime::currentDateTime();
     QString fileName;
     for (int serial = 1;; ++serial) {
         fileName = storefiles::thumbnailFileName(currentFolder, mode, now, serial);
-        if (!taken(fileName)) break;
+        if (!QFileInfo::exists(joinPath(storeFolder, fileName)) && !referenced(merged, fileName))
+            break;
     }
     const QString newPath = joinPath(storeFolder, fileName);
     if (!storefiles::isThumbnailFileName(fileName) || !saveFolderThumbnails(newPath)) return;
 
-    const QString oldName = visited.value(currentFolder);
-    visited.insert(currentFolder, fileName);
+    merged[mode - 1].insert(currentFolder, fileName);
+    std::swap(visitedFolders, merged);
     if (!saveVisitedFolders()) {
         // The store on disk still names the old file: keep to it.
-        if (known)
-            visited.insert(currentFolder, oldName);
-        else
-            visited.remove(currentFolder);
+        std::swap(visitedFolders, merged);
         QFile::remove(newPath);
         return;
     }
-    if (known && storefiles::isThumbnailFileName(oldName) && !referenced(oldName))
-        QFile::remove(joinPath(storeFolder, oldName));
+    for (const QString &oldName : oldNames) {
+        if (storefiles::isThumbnailFileName(oldName) && !referenced(visitedFolders, oldName))
+            QFile::remove(joinPath(storeFolder, oldName));
+    }
 }

@@ -1,7 +1,5 @@
 #include "pathhelpers.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QFileInfo>
 
 QString joinPath(const QString &folder, const QString &name)
@@ -43,14 +41,4 @@ QString fileNameOfPath(const QString &path)
 {
     const int last = path.lastIndexOf(QLatin1Char('/'));
     return last < 0 ? path : path.mid(last + 1);
-}
-
-void setWaitCursor()
-{
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
-void restoreCursor()
-{
-    QApplication::restoreOverrideCursor();
 }

@@ -2,8 +2,13 @@
 
 #include "pathhelpers.h"
 
+#include "bytecursor.h"
+
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
 
@@ -75,8 +80,21 @@ bool readPngBytes(QDataStream &in, QByteArray *png)
     }
 }
 
+// The width and height a PNG file declares in its header chunk, which must
+// come first; false when it does not.
+bool pngDeclaredSize(const QByteArray &png, quint32 *width, quint32 *height)
+{
+    // Signature, then the header chunk: length, "IHDR", width, height, ...
+    if (png.size() < 24 || png.mid(12, 4) != "IHDR") return false;
+    *width = bigEndian32(png.constData() + 16);
+    *height = bigEndian32(png.constData() + 20);
+    return true;
+}
+
 // Reads one picture. False on a stream fault; *decoded tells whether the
 // bytes made a picture (a null picture written as such counts as decoded).
+// A picture larger than a cover is not decoded at all: its size is checked
+// in the header before any pixel memory is taken.
 bool readPicture(QDataStream &in, QImage *picture, bool *decoded)
 {
     qint32 marker = 0;
@@ -89,6 +107,14 @@ bool readPicture(QDataStream &in, QImage *picture, bool *decoded)
     }
     QByteArray png;
     if (!readPngBytes(in, &png)) return false;
+    quint32 width = 0;
+    quint32 height = 0;
+    if (!pngDeclaredSize(png, &width, &height) || width > quint32(maxThumbnailSide) ||
+        height > quint32(maxThumbnailSide)) {
+        *picture = QImage();
+        *decoded = false;
+        return true;
+    }
     *picture = QImage::fromData(png, "PNG");
     *decoded = !picture->isNull();
     return true;
@@ -109,6 +135,8 @@ bool writePicture(QDataStream &out, const QImage &picture)
     return out.writeRawData(png.constData(), int(png.size())) == png.size() && ok(out);
 }
 
+// Inserts the entries in file order and stops at the first fault, keeping
+// the entries read before it.
 bool readMap(QDataStream &in, QMap<QString, QString> *map)
 {
     quint32 n = 0;
@@ -119,7 +147,6 @@ bool readMap(QDataStream &in, QMap<QString, QString> *map)
         in >> key >> value;
         if (ok(in)) map->insert(key, value);
     }
-    if (!ok(in)) map->clear();
     return ok(in);
 }
 
@@ -230,6 +257,28 @@ bool saveFileSafely(const QString &path, const std::function<bool(QIODevice *)> 
     return write(&file) && file.flush() && file.error() == QFileDevice::NoError && file.commit();
 }
 
+StoredFile readStoredFile(const QString &path, const std::function<bool(QIODevice *)> &read)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) return StoredFile::Missing;
+    QFile file;
+    if (!openFileForReading(file, path)) return StoredFile::Damaged;
+    return read(&file) ? StoredFile::Clean : StoredFile::Damaged;
+}
+
+bool keepDamagedCopy(const QString &path)
+{
+    QFile original;
+    if (!openFileForReading(original, path)) return false;
+    return saveFileSafely(path + QLatin1String(damagedCopySuffix), [&original](QIODevice *out) {
+        for (;;) {
+            const QByteArray block = original.read(1 << 20);
+            if (block.isEmpty()) return original.error() == QFileDevice::NoError;
+            if (out->write(block) != block.size()) return false;
+        }
+    });
+}
+
 bool isThumbnailFileName(const QString &name)
 {
     return name.endsWith(QLatin1String(".lxi")) && name != QLatin1String(".") &&
@@ -252,7 +301,29 @@ QString thumbnailFileName(const QString &folder, int mode, const QDateTime &when
 
     QString time = when.toString(Qt::ISODate).replace(QLatin1Char(':'), QLatin1Char('-'));
     if (serial > 1) time += QLatin1Char('-') + QString::number(serial);
-    return QStringLiteral("%1_%2_%3.lxi").arg(name, QString::number(mode), time);
+    const QString rest = QStringLiteral("_%1_%2.lxi").arg(QString::number(mode), time);
+
+    // A long folder name is cut to what the file name can hold, at a whole
+    // character, and tagged with a short hash of the whole name so that two
+    // names cut alike still differ.
+    const qsizetype room = maxStoreFileNameBytes - QFile::encodeName(rest).size();
+    if (QFile::encodeName(name).size() > room) {
+        const QString tag =
+            QLatin1Char('~') +
+            QString::fromLatin1(
+                QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+        const qsizetype nameRoom = room - tag.size();
+        qsizetype end = 0;
+        while (end < name.size()) {
+            const bool pair = name.at(end).isHighSurrogate() && end + 1 < name.size() &&
+                              name.at(end + 1).isLowSurrogate();
+            const qsizetype next = end + (pair ? 2 : 1);
+            if (QFile::encodeName(name.left(next)).size() > nameRoom) break;
+            end = next;
+        }
+        name = name.left(end) + tag;
+    }
+    return name + rest;
 }
 
 } // namespace storefiles

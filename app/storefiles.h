@@ -31,8 +31,9 @@ class QIODevice;
 namespace storefiles {
 
 // Readers: true when every entry the file announces was read. On a false
-// result the lists hold the entries read before the fault (favourites,
-// thumbnails); a faulty map is left empty, and so are the maps after it.
+// result the lists and maps hold every entry read before the fault; the
+// maps after a faulty one stay empty, since nothing after a fault can be
+// trusted.
 bool readFavorites(QIODevice *in, QStringList *folders, QList<int> *modes);
 bool readVisitedFolders(QIODevice *in, QMap<QString, QString> maps[3]);
 
@@ -41,8 +42,11 @@ struct ThumbnailEntry
     QString fileName;
     QImage picture;
 };
-// A PNG that is framed correctly but cannot be decoded drops only its own
-// entry: its end is known from the PNG chunks, so reading goes on.
+// A PNG that is framed correctly but cannot be decoded, or that is larger
+// than maxThumbnailSide in either direction, drops only its own entry: its
+// end is known from the PNG chunks, so reading goes on. (Every cover picture
+// is at most that size; a larger one is not decoded at all.)
+constexpr int maxThumbnailSide = 256;
 bool readThumbnails(QIODevice *in, QList<ThumbnailEntry> *entries);
 
 // Writers: true when everything reached the device.
@@ -55,6 +59,27 @@ bool writeThumbnails(QIODevice *out, const QList<ThumbnailEntry> &entries);
 // stays untouched and the result is false.
 bool saveFileSafely(const QString &path, const std::function<bool(QIODevice *)> &write);
 
+// How a store file read: not there (or not a regular file, which is never
+// opened, so that nothing waits on a pipe or a device), read cleanly, or
+// there but unreadable or damaged.
+enum class StoredFile
+{
+    Missing,
+    Clean,
+    Damaged
+};
+StoredFile readStoredFile(const QString &path, const std::function<bool(QIODevice *)> &read);
+
+// Copies a damaged store file to path + damagedCopySuffix, replacing an
+// older copy, before the file is rewritten from what could be read of it.
+constexpr char damagedCopySuffix[] = ".damaged";
+bool keepDamagedCopy(const QString &path);
+
+// The longest file name the store writes: the file system's limit of 255
+// bytes less the 7 characters (".XXXXXX") the safe save adds to the name
+// for its temporary file.
+constexpr int maxStoreFileNameBytes = 255 - 7;
+
 // A thumbnail file name the store may open or delete: a bare name ending in
 // ".lxi", without separators or NUL, not "." or "..".
 bool isThumbnailFileName(const QString &name);
@@ -62,7 +87,8 @@ bool isThumbnailFileName(const QString &name);
 // "%1_%2_%3.lxi": the folder's last name (a drive root "C:/" gives "C"), the
 // mode and the time as year-month-dayThours-minutes-seconds; serial > 1 is
 // appended to the time part as "-serial" to tell apart files that would
-// otherwise share a name.
+// otherwise share a name. A folder name too long for the whole to fit in
+// maxStoreFileNameBytes is cut and ends in "~" and 8 hex digits of its hash.
 QString thumbnailFileName(const QString &folder, int mode, const QDateTime &when, int serial = 1);
 
 } // namespace storefiles

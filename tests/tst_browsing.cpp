@@ -15,10 +15,12 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QDataStream>
 #include <QDockWidget>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -26,8 +28,12 @@
 #include <QTreeView>
 
 #include <csignal>
+#include <linux/capability.h>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +83,65 @@ QImage filled(QRgb colour)
     return image;
 }
 
+// The bytes of a thumbnail file whose one entry is a cover picture.
+QByteArray thumbnailFile(const QString &name, QRgb colour)
+{
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    storefiles::writeThumbnails(&bytes, {{name, filled(colour)}});
+    return bytes.data();
+}
+
+// The bytes of a visited-folders file with a picture-mode map only.
+QByteArray visitedFile(const QMap<QString, QString> &pictureFolders)
+{
+    QMap<QString, QString> maps[3];
+    maps[0] = pictureFolders;
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    storefiles::writeVisitedFolders(&bytes, maps);
+    return bytes.data();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A load that waits on a pipe would hang the test: the alarm ends the
+// process instead, which fails it.
+struct HangWatchdog
+{
+    HangWatchdog() { alarm(60); }
+    ~HangWatchdog() { alarm(0); }
+};
+
+// Root passes permission checks by CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH;
+// while this lives the calling thread goes without them, so that a
+// read-only folder binds root too. (Capabilities are per thread; the store
+// is written on this one.)
+class WithoutPermissionOverride
+{
+public:
+    WithoutPermissionOverride()
+    {
+        if (syscall(SYS_capget, &m_header, m_saved) != 0) return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_active = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (m_active) syscall(SYS_capset, &m_header, m_saved);
+    }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_active = false;
+};
+
 // Shape of the override cursor, -1 without one.
 int overrideShape()
 {
@@ -115,10 +180,23 @@ private slots:
     void failedStoreKeepsOldThumbnails_data();
     void failedStoreKeepsOldThumbnails();
     void sameNamedFoldersGetDistinctFiles();
+    void damagedStoreFilesKeepTheirEntries();
+    void nonRegularStoreFilesAreRefused_data();
+    void nonRegularStoreFilesAreRefused();
+    void longFolderNameIsStored();
+    void anotherViewersEntriesSurvive();
+    void storeLock_data();
+    void storeLock();
 
 private:
     std::unique_ptr<LumiViewer> openWindow(const QString &store = {});
     void clickFolder(LumiViewer &w, const QString &path);
+    // Picture mode: gives the folder's first cover a new thumbnail and
+    // leaves the folder for one without pictures, which stores it.
+    void storeThumbnail(LumiViewer &w, const QString &folder, QRgb colour);
+    // Picture mode: the colour of the folder's first cover once its stored
+    // thumbnails are read, 0 without one.
+    QRgb storedColour(LumiViewer &w, const QString &folder);
     QString path(const char *relative) const { return m_root.filePath(relative); }
 
     QTemporaryDir m_root;
@@ -161,6 +239,24 @@ void TestBrowsing::clickFolder(LumiViewer &w, const QString &folder)
     const QModelIndex index = w.fileSystemModel->index(folder);
     QVERIFY(index.isValid());
     QVERIFY(QMetaObject::invokeMethod(&w, "clickedFolder", Q_ARG(QModelIndex, index)));
+}
+
+void TestBrowsing::storeThumbnail(LumiViewer &w, const QString &folder, QRgb colour)
+{
+    clickFolder(w, folder);
+    w.thumbnailTimer->stop();
+    w.coverFlowBrowser->coverImages[0] = filled(colour);
+    w.coverFlowBrowser->thumbnailState[0] = 1;
+    w.thumbnailFileMissing = true;
+    clickFolder(w, path("lx"));
+}
+
+QRgb TestBrowsing::storedColour(LumiViewer &w, const QString &folder)
+{
+    clickFolder(w, folder);
+    w.thumbnailTimer->stop();
+    const CoverFlowBrowser *strip = w.coverFlowBrowser;
+    return strip->thumbnailState.value(0) > 0 ? strip->coverImages[0].pixel(0, 0) : 0;
 }
 
 void TestBrowsing::modeSwitch_data()
@@ -655,19 +751,23 @@ void TestBrowsing::failedStoreKeepsOldThumbnails()
 
     const QString visitedPath = store.filePath("VisitedFolders.lxv");
     rlimit oldLimit{};
+    std::unique_ptr<WithoutPermissionOverride> noOverride;
     if (failure == "full disk") {
         getrlimit(RLIMIT_FSIZE, &oldLimit);
         rlimit small = oldLimit;
-        small.rlim_cur = 64;
+        // Room for the store's lock file, not for a thumbnail file.
+        small.rlim_cur = 512;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     } else if (failure == "read-only") {
         QFile::setPermissions(store.path(), QFile::ReadOwner | QFile::ExeOwner);
+        noOverride = std::make_unique<WithoutPermissionOverride>();
         QFile probe(store.filePath("probe"));
         if (probe.open(QIODevice::WriteOnly)) {
             probe.remove();
+            noOverride.reset();
             QFile::setPermissions(store.path(),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QSKIP("permissions do not bind this user (root)");
+            QSKIP("permissions do not bind this user");
         }
     } else {
         QVERIFY(QFile::remove(visitedPath));
@@ -676,6 +776,7 @@ void TestBrowsing::failedStoreKeepsOldThumbnails()
 
     clickFolder(*w, path("lx"));
 
+    noOverride.reset();
     if (failure == "full disk")
         setrlimit(RLIMIT_FSIZE, &oldLimit);
     else if (failure == "read-only")
@@ -723,6 +824,221 @@ void TestBrowsing::sameNamedFoldersGetDistinctFiles()
         w->thumbnailTimer->stop();
         QCOMPARE(w->coverFlowBrowser->coverImages[0].pixel(0, 0), colours[i]);
     }
+}
+
+// A damaged favourites or visited-folders file keeps every entry read
+// before the damage. The file is rewritten from them only after the damaged
+// original was copied beside it as name + ".damaged", a copy the next
+// damaged original replaces.
+void TestBrowsing::damagedStoreFilesKeepTheirEntries()
+{
+    QTemporaryDir store;
+    const QString pics = path("pics");
+    const QString visitedPath = store.filePath("VisitedFolders.lxv");
+    const QString favouritesPath = store.filePath("FavoriteFolders.lxf");
+    touch(store.filePath("pics_1_t.lxi"), thumbnailFile("a.jpg", qRgb(0, 255, 0)));
+
+    auto stream = [](QByteArray *bytes) {
+        auto out = std::make_unique<QDataStream>(bytes, QIODevice::WriteOnly);
+        out->setVersion(12);
+        out->setByteOrder(QDataStream::LittleEndian);
+        return out;
+    };
+    // The picture map's second entry has an odd byte count; the maps after
+    // it cannot be read.
+    QByteArray damagedVisited;
+    *stream(&damagedVisited) << quint32(2) << pics << QStringLiteral("pics_1_t.lxi") << quint32(5)
+                             << quint32(0) << quint32(1) << path("lx")
+                             << QStringLiteral("lx_3_t.lxi");
+    touch(visitedPath, damagedVisited);
+    QByteArray damagedFavourites;
+    *stream(&damagedFavourites) << qint32(1) << qint32(3) << pics << qint32(1) << path("dcm")
+                                << qint32(2) << quint32(7);
+    touch(favouritesPath, damagedFavourites);
+
+    {
+        auto w = openWindow(store.path());
+        w->loadFavoriteFolders();
+        w->loadVisitedFolders();
+        QCOMPARE(w->favoriteFolders, (QStringList{pics, path("dcm")}));
+        QCOMPARE(w->favoriteFolderModes, (QList<int>{1, 2}));
+        QCOMPARE(w->visitedFolders[0].value(pics), QStringLiteral("pics_1_t.lxi"));
+        QVERIFY(w->visitedFolders[1].isEmpty() && w->visitedFolders[2].isEmpty());
+
+        w->imagesAction->trigger();
+        QCOMPARE(storedColour(*w, pics), qRgb(0, 255, 0));
+        storeThumbnail(*w, path("A/Scans"), qRgb(255, 0, 0));
+        QCOMPARE(fileBytes(visitedPath + ".damaged"), damagedVisited);
+
+        const QByteArray damagedAgain = damagedVisited.left(damagedVisited.size() - 3);
+        touch(visitedPath, damagedAgain);
+        storeThumbnail(*w, path("B/Scans"), qRgb(0, 0, 255));
+        QCOMPARE(fileBytes(visitedPath + ".damaged"), damagedAgain);
+        QVERIFY(!QFileInfo::exists(favouritesPath + ".damaged"));
+    }
+    QCOMPARE(fileBytes(favouritesPath + ".damaged"), damagedFavourites);
+
+    auto w = openWindow(store.path());
+    w->loadFavoriteFolders();
+    w->loadVisitedFolders();
+    QCOMPARE(w->favoriteFolders, (QStringList{pics, path("dcm")}));
+    QCOMPARE(w->visitedFolders[0].keys(), (QStringList{path("A/Scans"), path("B/Scans"), pics}));
+    w->imagesAction->trigger();
+    QCOMPARE(storedColour(*w, pics), qRgb(0, 255, 0));
+    QCOMPARE(storedColour(*w, path("B/Scans")), qRgb(0, 0, 255));
+}
+
+void TestBrowsing::nonRegularStoreFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("pipe");
+    QTest::newRow("favourites file") << "FavoriteFolders.lxf";
+    QTest::newRow("visited-folders file") << "VisitedFolders.lxv";
+    QTest::newRow("thumbnail file named by the visited folders") << "pics_1_t.lxi";
+}
+
+// A pipe where a store file should be is never opened (opening it would wait
+// for a writer forever): it reads as nothing, and the store's next write
+// puts a regular file in its place.
+void TestBrowsing::nonRegularStoreFilesAreRefused()
+{
+    QFETCH(QString, pipe);
+    QTemporaryDir store;
+    const QString pics = path("pics");
+    if (pipe != "VisitedFolders.lxv")
+        touch(store.filePath("VisitedFolders.lxv"), visitedFile({{pics, "pics_1_t.lxi"}}));
+    QCOMPARE(mkfifo(QFile::encodeName(store.filePath(pipe)).constData(), 0600), 0);
+
+    HangWatchdog watchdog;
+    {
+        auto w = openWindow(store.path());
+        w->loadFavoriteFolders();
+        w->fillFavoriteFoldersList();
+        w->loadVisitedFolders();
+        if (pipe == "FavoriteFolders.lxf") {
+            QVERIFY(w->favoriteFolders.isEmpty());
+            w->favoriteFolders = {pics};
+            w->favoriteFolderModes = {1};
+        }
+        w->imagesAction->trigger();
+        QCOMPARE(storedColour(*w, pics), QRgb(0));
+        storeThumbnail(*w, pics, qRgb(255, 0, 0));
+    }
+    auto w = openWindow(store.path());
+    w->loadFavoriteFolders();
+    w->loadVisitedFolders();
+    QCOMPARE(w->favoriteFolders.size(), 1);
+    w->imagesAction->trigger();
+    QCOMPARE(storedColour(*w, pics), qRgb(255, 0, 0));
+    for (const QFileInfo &info :
+         QDir(store.path()).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        QVERIFY2(info.isFile(), qPrintable(info.fileName()));
+}
+
+// The thumbnails of a folder whose name takes all a file name can hold are
+// stored under a shortened name and come back.
+void TestBrowsing::longFolderNameIsStored()
+{
+    const QString name(255, QLatin1Char('L'));
+    QVERIFY(QDir(m_root.path()).mkdir(name));
+    const QString folder = m_root.filePath(name);
+    touch(folder + "/a.jpg");
+
+    QTemporaryDir store;
+    auto w = openWindow(store.path());
+    w->imagesAction->trigger();
+    storeThumbnail(*w, folder, qRgb(255, 0, 0));
+    const QString file = w->visitedFolders[0].value(folder);
+    QVERIFY(QFileInfo::exists(store.filePath(file)));
+    QCOMPARE(storedColour(*w, folder), qRgb(255, 0, 0));
+}
+
+// Another viewer that shares the store writes between this window's
+// writes: its entries stay; for a folder both store, the last entry written
+// wins over what the other still remembers; a thumbnail file is deleted only
+// when no entry names it any more, so nothing either stored is lost.
+void TestBrowsing::anotherViewersEntriesSurvive()
+{
+    QTemporaryDir store;
+    const QString pics = path("pics");
+    const QString scansA = path("A/Scans");
+    const QString scansB = path("B/Scans");
+    const QString visitedPath = store.filePath("VisitedFolders.lxv");
+    auto w = openWindow(store.path());
+    w->storeClock = [] { return QDateTime(QDate(2010, 2, 10), QTime(14, 5, 9)); };
+    w->loadVisitedFolders();
+    w->imagesAction->trigger();
+
+    // The other viewer stores pics; then this window stores A/Scans.
+    touch(store.filePath("pics_other.lxi"), thumbnailFile("a.jpg", qRgb(0, 255, 0)));
+    touch(visitedPath, visitedFile({{pics, "pics_other.lxi"}}));
+    storeThumbnail(*w, scansA, qRgb(255, 0, 0));
+    const QString first = w->visitedFolders[0].value(scansA);
+    QCOMPARE(w->visitedFolders[0].value(pics), QStringLiteral("pics_other.lxi"));
+
+    // In the same second the other viewer stores pics and A/Scans anew and
+    // then B/Scans, whose name is the one A/Scans had.
+    QVERIFY(QFile::remove(store.filePath("pics_other.lxi")));
+    touch(store.filePath("pics_other2.lxi"), thumbnailFile("a.jpg", qRgb(0, 0, 255)));
+    const QString second = first.chopped(4) + "-2.lxi";
+    touch(store.filePath(second), thumbnailFile("x.png", qRgb(255, 255, 0)));
+    touch(store.filePath(first), thumbnailFile("x.png", qRgb(0, 255, 255)));
+    touch(visitedPath, visitedFile({{pics, "pics_other2.lxi"}, {scansA, second}, {scansB, first}}));
+
+    // This window, which still remembers the old files, stores A/Scans.
+    storeThumbnail(*w, scansA, qRgb(255, 0, 255));
+    w.reset();
+
+    w = openWindow(store.path());
+    w->loadVisitedFolders();
+    w->imagesAction->trigger();
+    QCOMPARE(storedColour(*w, pics), qRgb(0, 0, 255));
+    QCOMPARE(storedColour(*w, scansA), qRgb(255, 0, 255));
+    QCOMPARE(storedColour(*w, scansB), qRgb(0, 255, 255));
+    // The visited-folders file and one thumbnail file per folder.
+    QCOMPARE(storeFiles(store.path()).size(), 4);
+}
+
+void TestBrowsing::storeLock_data()
+{
+    QTest::addColumn<bool>("ownerRuns");
+    QTest::newRow("held by a running viewer") << true;
+    QTest::newRow("left by a viewer that ended") << false;
+}
+
+// Every write to the store waits for the store's lock file: a write that
+// cannot have it is not made, and a lock left by a viewer that ended is
+// taken over.
+void TestBrowsing::storeLock()
+{
+    QFETCH(bool, ownerRuns);
+    QTemporaryDir store;
+    const QString lockPath = store.filePath("Store.lock");
+    QLockFile held(lockPath);
+    if (ownerRuns) {
+        QVERIFY(held.lock());
+    } else {
+        // No process has this number; the lock is an hour old as well.
+        touch(lockPath, "1073741823\nlxviewer\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        QFile lockFile(lockPath);
+        QVERIFY(lockFile.open(QIODevice::ReadWrite));
+        QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+    }
+    {
+        auto w = openWindow(store.path());
+        w->storeLockTimeout = 300;
+        w->favoriteFolders = {path("pics")};
+        w->favoriteFolderModes = {1};
+        w->imagesAction->trigger();
+        storeThumbnail(*w, path("pics"), qRgb(255, 0, 0));
+        QCOMPARE(w->visitedFolders[0].contains(path("pics")), !ownerRuns);
+    }
+    const QStringList expected = ownerRuns
+                                     ? QStringList{"Store.lock"}
+                                     : QStringList{"FavoriteFolders.lxf", "VisitedFolders.lxv"};
+    QStringList files = storeFiles(store.path());
+    files.removeIf([](const QString &f) { return f.endsWith(".lxi"); });
+    QCOMPARE(files, expected);
 }
 
 LX_GUI_TEST_MAIN(TestBrowsing)

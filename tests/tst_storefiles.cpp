@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -85,9 +86,12 @@ private slots:
     void corruptFiles();
     void thumbnailFileNames_data();
     void thumbnailFileNames();
+    void longFolderNames_data();
+    void longFolderNames();
     void safeThumbnailNames_data();
     void safeThumbnailNames();
-    void failedWriteKeepsTheOldFile();
+    void failedSaveKeepsWhatWasThere_data();
+    void failedSaveKeepsWhatWasThere();
 };
 
 // Favourites: version 1, count, then path and mode per entry, in list order.
@@ -147,21 +151,24 @@ void TestStoreFiles::visitedFoldersLayout()
 // followed by a PNG file without a length of its own, or 0 for none.
 void TestStoreFiles::thumbnailsRead()
 {
-    const QByteArray bytes = le32(1) + le32(3) + str("a.png") +
+    const QByteArray bytes = le32(1) + le32(4) + str("a.png") +
                              picture(2, 3, qRgba(255, 0, 0, 255)) + str("b.png") + le32(0) +
-                             str("c.png") + picture(1, 1, qRgba(0, 0, 255, 128));
+                             str("c.png") + picture(1, 1, qRgba(0, 0, 255, 128)) +
+                             str("cover.png") + picture(256, 256, qRgb(0, 9, 0));
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
     QList<ThumbnailEntry> entries;
     QVERIFY(storefiles::readThumbnails(&in, &entries));
-    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries.size(), 4);
     QCOMPARE(entries[0].fileName, QStringLiteral("a.png"));
     QVERIFY(samePixels(entries[0].picture, filled(2, 3, qRgba(255, 0, 0, 255))));
     QCOMPARE(entries[1].fileName, QStringLiteral("b.png"));
     QVERIFY(entries[1].picture.isNull());
     QCOMPARE(entries[2].fileName, QStringLiteral("c.png"));
     QCOMPARE(entries[2].picture.pixel(0, 0), qRgba(0, 0, 255, 128));
+    // A cover's own size is the largest read.
+    QCOMPARE(entries[3].picture.size(), QSize(256, 256));
 }
 
 void TestStoreFiles::thumbnailsWrite()
@@ -205,10 +212,15 @@ void TestStoreFiles::corruptFiles_data()
     QTest::newRow("favourites: empty file") << "favourites" << QByteArray() << QStringList{};
 
     const QByteArray map1 = le32(1) + str("/p") + str("p.lxi");
-    QTest::newRow("visited: count too large drops that map and the later ones")
+    QTest::newRow("visited: count too large keeps that map's entries, not the later maps")
         << "visited"
         << map1 + le32(4) + str("/r") + str("r.lxi") + le32(1) + str("/s") + str("s.lxi")
-        << QStringList{"1:/p=p.lxi"};
+        << QStringList{"1:/p=p.lxi", "2:/r=r.lxi"};
+    QTest::newRow("visited: damaged second entry of the first map")
+        << "visited"
+        << le32(2) + str("/a") + str("a.lxi") + le32(5) + "abcde" + le32(0) + le32(1) + str("/s") +
+               str("s.lxi")
+        << QStringList{"1:/a=a.lxi"};
     QTest::newRow("visited: odd string length in the first map")
         << "visited" << le32(1) + le32(5) + "abcde" + le32(0) + le32(1) + str("/s") + str("s.lxi")
         << QStringList{};
@@ -226,13 +238,24 @@ void TestStoreFiles::corruptFiles_data()
         << "thumbnails"
         << thumbs + str("b") + le32(1) + png(1, 1, 0, QByteArray("not deflate data")) + good
         << QStringList{"a", "c"};
+    QTest::newRow("thumbnails: picture wider than a cover")
+        << "thumbnails" << thumbs + str("b") + picture(257, 1, qRgb(7, 7, 7)) + good
+        << QStringList{"a", "c"};
+    QTest::newRow("thumbnails: picture taller than a cover")
+        << "thumbnails" << thumbs + str("b") + picture(1, 257, qRgb(7, 7, 7)) + good
+        << QStringList{"a", "c"};
+    QTest::newRow("thumbnails: picture without a header chunk")
+        << "thumbnails"
+        << thumbs + str("b") + le32(1) + QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IEND", {}) +
+               good
+        << QStringList{"a", "c"};
     QTest::newRow("thumbnails: picture without a PNG signature")
         << "thumbnails" << thumbs + str("b") + le32(1) + QByteArray(40, 'x') + good
         << QStringList{"a"};
     QTest::newRow("thumbnails: chunk longer than the file")
         << "thumbnails"
-        << thumbs + str("b") + le32(1) + QByteArray("\x89PNG\r\n\x1a\n", 8) + pngBigEndian32(0x7ffffff0u) +
-               "IDATxx"
+        << thumbs + str("b") + le32(1) + QByteArray("\x89PNG\r\n\x1a\n", 8) +
+               pngBigEndian32(0x7ffffff0u) + "IDATxx"
         << QStringList{"a"};
     QTest::newRow("thumbnails: truncated inside a picture")
         << "thumbnails" << thumbs + str("b") + le32(1) + png(2, 2, qRgb(9, 9, 9)).left(30)
@@ -303,6 +326,51 @@ void TestStoreFiles::thumbnailFileNames()
     QVERIFY(storefiles::isThumbnailFileName(made));
 }
 
+void TestStoreFiles::longFolderNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cut");
+    // The rest of the file name, "_1_2010-02-10T14-05-09.lxi", takes 26 bytes.
+    QTest::newRow("fits exactly") << QString(222, 'a') << false;
+    QTest::newRow("one byte too long") << QString(223, 'a') << true;
+    QTest::newRow("longest folder name") << QString(255, 'a') << true;
+    QTest::newRow("two-byte characters") << QString(127, QChar(0xdc)) << true;
+    const QString clef = QString::fromUtf8("\xf0\x9d\x84\x9e"); // 4 bytes, 2 code units
+    QTest::newRow("four-byte characters") << clef.repeated(60) << true;
+    QTest::newRow("four-byte characters after one byte") << "x" + clef.repeated(60) << true;
+}
+
+// A folder name too long for a file name is cut at a whole character and
+// tagged with a hash of the whole name: the name fits, keeps the pattern and
+// differs from that of a folder whose name differs only at its end.
+void TestStoreFiles::longFolderNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, cut);
+    const QDateTime when(QDate(2010, 2, 10), QTime(14, 5, 9));
+    const QString rest = QStringLiteral("_1_2010-02-10T14-05-09.lxi");
+    for (int serial : {1, 12}) {
+        const QString made = storefiles::thumbnailFileName("/data/" + name, 1, when, serial);
+        QVERIFY(QFile::encodeName(made).size() <= storefiles::maxStoreFileNameBytes);
+        QCOMPARE(QString::fromUtf8(made.toUtf8()), made); // no half character
+        QVERIFY(storefiles::isThumbnailFileName(made));
+        if (serial > 1) continue;
+        QVERIFY(made.endsWith(rest));
+        const QString part = made.chopped(rest.size());
+        if (!cut) {
+            QCOMPARE(part, name);
+            continue;
+        }
+        // The cut leaves less room unused than one character takes.
+        QVERIFY(QFile::encodeName(made).size() > storefiles::maxStoreFileNameBytes - 4);
+        QVERIFY(part.contains(QRegularExpression("~[0-9a-f]{8}$")));
+        QVERIFY(name.startsWith(part.chopped(9)));
+        QString other = name;
+        other[other.size() - 1] = QLatin1Char('b');
+        QVERIFY(storefiles::thumbnailFileName("/data/" + other, 1, when) != made);
+    }
+}
+
 void TestStoreFiles::safeThumbnailNames_data()
 {
     QTest::addColumn<QString>("name");
@@ -326,21 +394,44 @@ void TestStoreFiles::safeThumbnailNames()
     QCOMPARE(storefiles::isThumbnailFileName(name), safe);
 }
 
-// A write that fails leaves the old file as it was and no temporary file.
-void TestStoreFiles::failedWriteKeepsTheOldFile()
+void TestStoreFiles::failedSaveKeepsWhatWasThere_data()
 {
+    QTest::addColumn<bool>("commitFails");
+    QTest::newRow("write fails") << false;
+    QTest::newRow("final rename fails") << true;
+}
+
+// A save that fails, in its write or in replacing the file at the end, is
+// reported; what stood at the path stays as it was and no temporary file is
+// left.
+void TestStoreFiles::failedSaveKeepsWhatWasThere()
+{
+    QFETCH(bool, commitFails);
     QTemporaryDir dir;
     const QString path = dir.filePath("VisitedFolders.lxv");
     QVERIFY(storefiles::saveFileSafely(path, [](QIODevice *d) { return d->write("old") == 3; }));
-    QVERIFY(!storefiles::saveFileSafely(path, [](QIODevice *d) {
-        d->write("half");
-        return false;
-    }));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("old"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{"VisitedFolders.lxv"});
+    const bool saved = storefiles::saveFileSafely(path, [&](QIODevice *d) {
+        if (!commitFails) {
+            d->write("half");
+            return false;
+        }
+        // The file is open; the path now names a folder that no rename may
+        // replace.
+        QFile::remove(path);
+        QDir().mkpath(path + "/inside");
+        return d->write("new") == 3;
+    });
+    QVERIFY(!saved);
+    QStringList expected{"VisitedFolders.lxv"};
+    if (commitFails) {
+        QVERIFY(QFileInfo(path + "/inside").isDir());
+        expected.clear();
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old"));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), expected);
 }
 
 QTEST_GUILESS_MAIN(TestStoreFiles)

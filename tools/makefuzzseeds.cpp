@@ -10,6 +10,8 @@
 #include "vmpwriter.h"
 #include "vmrwriter.h"
 
+#include "viewerfuzzseeds.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -102,6 +104,7 @@ int main(int argc, char **argv)
     auto put = [&](const QString &name, const QByteArray &bytes) {
         ok &= writeFileBytes(root + '/' + name, bytes);
     };
+    ok &= writeViewerFuzzSeeds(root);
 
     put("vmr/v4-head.vmr", writeVmr(smallVolume(4)));
     put("vmr/v3-offsets-only.vmr", [] {

@@ -317,17 +317,7 @@ void OGLViewerBase::drawInstruction(QPainter &painter)
 
 bool OGLViewerBase::isBrowseKey(int key)
 {
-    switch (key) {
-    case Qt::Key_Plus:
-    case Qt::Key_Minus:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        return true;
-    default:
-        return false;
-    }
+    return CoverFlowBrowser::isStepKey(key);
 }
 
 bool OGLViewerBase::passKeyToBrowser(QKeyEvent *event)

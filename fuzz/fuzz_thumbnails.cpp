@@ -1,0 +1,51 @@
+// Feeds arbitrary bytes to the thumbnail-file reader. Every picture it keeps
+// is at most a cover's size, and the entries survive a round trip: written
+// and read again, the same names and pixels, read cleanly.
+#include "storefiles.h"
+
+#include <QBuffer>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+bool samePicture(const QImage &a, const QImage &b)
+{
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+    return a.size() == b.size() &&
+           a.convertToFormat(QImage::Format_RGBA64) == b.convertToFormat(QImage::Format_RGBA64);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    QList<storefiles::ThumbnailEntry> entries;
+    storefiles::readThumbnails(&in, &entries);
+    for (const storefiles::ThumbnailEntry &entry : std::as_const(entries)) {
+        if (entry.picture.width() > storefiles::maxThumbnailSide ||
+            entry.picture.height() > storefiles::maxThumbnailSide)
+            std::abort();
+    }
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    if (!storefiles::writeThumbnails(&out, entries)) std::abort();
+    QBuffer again;
+    again.setData(out.data());
+    again.open(QIODevice::ReadOnly);
+    QList<storefiles::ThumbnailEntry> entriesAgain;
+    if (!storefiles::readThumbnails(&again, &entriesAgain)) std::abort();
+    if (entriesAgain.size() != entries.size()) std::abort();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entriesAgain[i].fileName != entries[i].fileName ||
+            !samePicture(entriesAgain[i].picture, entries[i].picture))
+            std::abort();
+    }
+    return 0;
+}
