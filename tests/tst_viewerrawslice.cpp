@@ -13,6 +13,7 @@
 #include "viewers/rawmridataoglviewer.h"
 #include "viewers/rawslicewindow.h"
 #include "viewers/viewclock.h"
+#include "viewers/volumecolortable.h"
 #include "vmrwriter.h"
 
 #include <QTemporaryDir>
@@ -41,6 +42,15 @@ QVector<qint16> threeLevels()
     for (int row = 0; row < 2; ++row)
         p << 0 << 0 << 400 << 400 << 600 << 600;
     return p;
+}
+
+bool hasAvx512()
+{
+#if defined(__x86_64__)
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#else
+    return false;
+#endif
 }
 
 QRgb grey(int v)
@@ -196,6 +206,9 @@ void TestViewerRawSlice::pictureMatchesTheFormula_data()
     QTest::newRow("378 .. 522") << 378 << 522;
     QTest::newRow("0 .. 100") << 0 << 100;
     QTest::newRow("odd width") << 1001 << 1218;
+    QTest::newRow("width 1") << 1000 << 1001;
+    QTest::newRow("width 65535") << -30000 << 35535;
+    QTest::newRow("width 65536") << -30000 << 35536;
     QTest::newRow("across the range") << -20000 << 90000;
     QTest::newRow("top of the range") << 65400 << 65535;
     QTest::newRow("above the range") << 70000 << 70100;
@@ -213,26 +226,43 @@ void TestViewerRawSlice::pictureMatchesTheFormula()
     RawSliceWindow window;
     window.low = low;
     window.high = high;
-    // A colour of its own for every step, so that any other step shows.
-    QRgb steps[216];
-    for (int i = 0; i < 216; ++i)
-        steps[i] = qRgb(i, 255 - i, (i * 7) % 256);
     // Every 16-bit value once, in 256 rows of 256.
     QVector<qint16> pixels(65536);
     for (int v = 0; v < 65536; ++v)
         pixels[v] = qint16(quint16(v));
 
-    const QImage picture = window.picture(pixels.constData(), 256, 256, steps);
-    QCOMPARE(picture.size(), QSize(256, 256));
-    QCOMPARE(picture.format(), QImage::Format_RGB32);
-    for (int v = 0; v < 65536; ++v) {
-        const QRgb got = picture.pixel(v % 256, v / 256);
-        if (got != steps[window.stepOf(quint16(v))])
-            QFAIL(qPrintable(QStringLiteral("value %1: step %2 expected, colour %3 drawn")
-                                 .arg(v)
-                                 .arg(window.stepOf(quint16(v)))
-                                 .arg(got, 8, 16)));
+    // The volume view's grey ramp, whose greys differ from step to step,
+    // and a colour of its own for every step.
+    const VolumeColorTable table;
+    QRgb ramp[216];
+    QRgb own[216];
+    for (int i = 0; i < 216; ++i) {
+        ramp[i] = qRgb(table.entries[i][0], table.entries[i][1], table.entries[i][2]);
+        own[i] = qRgb(i, 255 - i, (i * 7) % 256);
     }
+    // The view's greys are the ramp the integer way expects; it takes every
+    // window of width 1 to 65535 where the processor has AVX-512.
+    const qint64 width = qint64(high) - low;
+    QCOMPARE(window.computesPixels(ramp), hasAvx512() && width >= 1 && width <= 65535);
+    QVERIFY(!window.computesPixels(own));
+    for (const QRgb *steps : {ramp, own}) {
+        const QImage picture = window.picture(pixels.constData(), 256, 256, steps);
+        QCOMPARE(picture.size(), QSize(256, 256));
+        QCOMPARE(picture.format(), QImage::Format_RGB32);
+        for (int v = 0; v < 65536; ++v) {
+            const QRgb got = picture.pixel(v % 256, v / 256);
+            if (got != steps[window.stepOf(quint16(v))])
+                QFAIL(qPrintable(QStringLiteral("%1: value %2: step %3 expected, colour %4 drawn")
+                                     .arg(steps == ramp ? "grey ramp" : "own colours")
+                                     .arg(v)
+                                     .arg(window.stepOf(quint16(v)))
+                                     .arg(got, 8, 16)));
+        }
+    }
+    // A row length that is not a multiple of 16.
+    const QImage odd = window.picture(pixels.constData(), 4099, 3, ramp);
+    for (int i = 0; i < 4099 * 3; ++i)
+        QCOMPARE(odd.pixel(i % 4099, i / 4099), ramp[window.stepOf(quint16(i))]);
 }
 
 // The slice is windowed onto the grey steps of the volume view's table and

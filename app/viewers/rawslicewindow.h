@@ -28,8 +28,13 @@ public:
     // The slice as an opaque RGB32 picture of columns x rows, pixels row
     // after row, each coloured by grey[stepOf(value)]; grey holds the 216
     // steps. A null picture when the size is not positive or the memory
-    // cannot be had.
+    // cannot be had. On the volume view's grey ramp the pixels are computed
+    // with integers, 16 at a time where the processor has AVX-512; the
+    // result is the same.
     QImage picture(const qint16 *pixels, int columns, int rows, const QRgb *grey) const;
+    // Whether picture() computes the pixels with integers for this window
+    // and these greys.
+    bool computesPixels(const QRgb *grey) const;
 
     int low = 0;
     int high = 100;
