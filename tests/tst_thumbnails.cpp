@@ -3,12 +3,14 @@
 // through the store folder and back.
 
 #include "guitestmain.h"
+#include "pngbytes.h"
 
 #include "coverflowbrowser.h"
 #include "dicomwriter.h"
 #include "exiffixtures.h"
 #include "lumiviewer.h"
 #include "srfwriter.h"
+#include "storefiles.h"
 #include "thumbnailpictures.h"
 #include "tst_meshfixtures.h"
 #include "viewers/imageoglviewer.h"
@@ -18,6 +20,7 @@
 #include "vmrwriter.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QColor>
 #include <QFileSystemModel>
 #include <QImageReader>
@@ -96,6 +99,7 @@ private slots:
     void lateMeshThumbnail_data();
     void lateMeshThumbnail();
     void madeThumbnailsComeBackAfterARestart();
+    void storedThumbnailsDecodeWhenShown();
 
 private:
     std::unique_ptr<LumiViewer> openWindow(const QString &store = {});
@@ -420,13 +424,44 @@ void TestThumbnails::madeThumbnailsComeBackAfterARestart()
     CoverFlowBrowser *strip = w->coverFlowBrowser;
     QCOMPARE(strip->thumbnailState, (QVector<int>{1, 1, 1}));
     QVERIFY(!w->thumbnailFileMissing);
-    QVERIFY(strip->coverImages.at(1).isNull());
+    QVERIFY(strip->coverPicture(1).isNull());
     for (int i : {0, 2})
-        QCOMPARE(strip->coverImages.at(i).convertToFormat(QImage::Format_ARGB32),
+        QCOMPARE(strip->coverPicture(i).convertToFormat(QImage::Format_ARGB32),
                  made.at(i).convertToFormat(QImage::Format_ARGB32));
     // Nothing is left to make: the first tick stops the timer.
     QVERIFY(QMetaObject::invokeMethod(w.get(), "cycleThroughImagesToGetThumbnails"));
     QVERIFY(!w->thumbnailTimer->isActive());
+}
+
+// A folder's stored thumbnails fill their covers on entering and are decoded
+// when the covers are shown; one that turns out not to decode leaves its
+// cover the placeholder, without a thumbnail, so that one is made anew.
+void TestThumbnails::storedThumbnailsDecodeWhenShown()
+{
+    QTemporaryDir store;
+    QImage red(256, 192, QImage::Format_ARGB32_Premultiplied);
+    red.fill(qRgb(255, 0, 0));
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    QVERIFY(storefiles::writeThumbnails(
+        &file, {{"a.png", red, {}},
+                {"b.png", QImage(), pngWithPixelData(8, 8, "not deflate data")},
+                {"c.jpg", QImage(), {}}}));
+    QVERIFY(writeFileBytes(store.filePath("pics_1.lxi"), file.data()));
+
+    auto w = openWindow(store.path());
+    QVERIFY(w);
+    w->visitedFolders[0].insert(path("pics"), "pics_1.lxi");
+    w->imagesAction->trigger();
+    clickFolder(*w, path("pics"));
+    w->thumbnailTimer->stop();
+    QVERIFY(!w->thumbnailFileMissing);
+    CoverFlowBrowser *strip = w->coverFlowBrowser;
+    // Shown: every cover has been drawn once.
+    QTRY_COMPARE(strip->thumbnailState, (QVector<int>{1, 0, 1}));
+    QCOMPARE(strip->coverPicture(0).pixel(10, 100), qRgb(255, 0, 0));
+    QCOMPARE(strip->coverPicture(1), strip->placeholderPictures.value("PNG"));
+    QVERIFY(strip->coverPicture(2).isNull());
 }
 
 LX_GUI_TEST_MAIN(TestThumbnails)
