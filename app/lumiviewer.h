@@ -250,6 +250,7 @@ private:
 
     // Thumbnails.
     bool coverHolds(const InspectedCover &cover) const;
+    bool coverTakesThumbnail(const InspectedCover &cover, bool force);
     void setCoverThumbnail(qsizetype index, const QImage &thumbnail);
 
     // Hand-off: the full application's window, topmost first.

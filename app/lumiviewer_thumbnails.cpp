@@ -57,14 +57,21 @@ void LumiViewer::cycleThroughImagesToGetThumbnails()
                                                          frame ? &kPictureFrame : nullptr));
 }
 
+bool LumiViewer::coverTakesThumbnail(const InspectedCover &cover, bool force)
+{
+    if (!coverHolds(cover)) return false;
+    // An existing thumbnail stays unless forced.
+    if (!force && coverFlowBrowser->thumbnailState.at(cover.index) != 0) {
+        coverFlowBrowser->repaint();
+        return false;
+    }
+    return true;
+}
+
 void LumiViewer::setCoverThumbnailFromViewer(const InspectedCover &cover, bool force)
 {
-    if (!coverHolds(cover)) return;
-    CoverFlowBrowser *strip = coverFlowBrowser;
-    if (!force && strip->thumbnailState.at(cover.index) != 0) {
-        strip->repaint();
-        return;
-    }
+    if (!coverTakesThumbnail(cover, force)) return;
+    const CoverFlowBrowser *strip = coverFlowBrowser;
     QImage source;
     if (showBitmaps)
         source = imageViewer->image;
@@ -80,13 +87,9 @@ void LumiViewer::setCoverThumbnailFromViewer(const InspectedCover &cover, bool f
 
 void LumiViewer::addThumbnailFromMeshViewer(const InspectedCover &cover, bool force)
 {
-    if (!coverHolds(cover)) return;
-    CoverFlowBrowser *strip = coverFlowBrowser;
-    if (!force && strip->thumbnailState.at(cover.index) != 0) {
-        strip->repaint();
-        return;
-    }
+    if (!coverTakesThumbnail(cover, force)) return;
     const QImage frame = meshViewer->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
-    setCoverThumbnail(cover.index, ThumbnailPictures::fromPicture(
-                                       frame, strip->drawThumbnailFrame ? &kMeshFrame : nullptr));
+    setCoverThumbnail(cover.index,
+                      ThumbnailPictures::fromPicture(
+                          frame, coverFlowBrowser->drawThumbnailFrame ? &kMeshFrame : nullptr));
 }

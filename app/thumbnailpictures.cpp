@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QImageReader>
-#include <QTransform>
 #include <QtMath>
 
 #include <algorithm>
@@ -23,12 +22,6 @@ QSize reducedDecodeSize(const QSize &picture, const QSize &target)
                               double(picture.height()) / target.height());
     const int n = std::clamp(qCeil(8.0 / f), 1, 8);
     return QSize(std::max(1, picture.width() * n / 8), std::max(1, picture.height() * n / 8));
-}
-
-bool isJpegName(const QString &path)
-{
-    const QString lower = path.toLower();
-    return lower.endsWith(QLatin1String("jpg")) || lower.endsWith(QLatin1String("jpeg"));
 }
 
 } // namespace
@@ -50,19 +43,6 @@ QImage scaled(const QImage &picture)
     return picture.width() >= picture.height()
                ? picture.scaledToWidth(kSide, Qt::SmoothTransformation)
                : picture.scaledToHeight(kSide, Qt::SmoothTransformation);
-}
-
-QImage turned(const QImage &picture, int orientation)
-{
-    int angle = 0;
-    if (orientation == 3)
-        angle = 180;
-    else if (orientation == 6)
-        angle = 90;
-    else if (orientation == 8)
-        angle = 270;
-    if (angle == 0 || picture.isNull()) return picture;
-    return picture.transformed(QTransform().rotate(angle), Qt::FastTransformation);
 }
 
 QImage squared(const QImage &scaledPicture, const QColor *frameColour)
@@ -101,7 +81,7 @@ QImage fromFile(const QString &path, const QColor *frameColour)
         picture = scaled(reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
     if (picture.isNull()) return QImage();
-    return squared(turned(picture, isJpegName(path) ? jpegExifOrientation(path) : 1), frameColour);
+    return squared(turnedUpright(picture, pictureFileOrientation(path)), frameColour);
 }
 
 } // namespace ThumbnailPictures

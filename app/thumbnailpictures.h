@@ -27,12 +27,8 @@ QSize scaledSize(const QSize &picture);
 // Step 1 on a picture converted to premultiplied ARGB.
 QImage scaled(const QImage &picture);
 
-// Step 2: the clockwise turn of an orientation (3: 180, 6: 90, 8: 270
-// degrees); any other orientation leaves the picture as it is.
-QImage turned(const QImage &picture, int orientation);
-
-// Steps 3 and 4 for a scaled (and turned) picture; frameColour null: no
-// frame.
+// Steps 3 and 4 for a scaled (and turned, turnedUpright) picture;
+// frameColour null: no frame.
 QImage squared(const QImage &scaledPicture, const QColor *frameColour);
 
 // The whole thumbnail of a picture a view shows (steps 1, 3, 4); a null

@@ -10,10 +10,9 @@
 //    thumbnail file in the store holds a thumbnail for every file, against
 //    the same click without a thumbnail file, in a shown window, each timed
 //    until the strip has drawn the folder. The file is read through on
-//    entering; its pictures are decoded as their covers are drawn. /slices: the thumbnails the raw slice view makes of head slices
-//    (some 32 kB each); /flat: thumbnails of flat-coloured pictures (a few
-//    kB each). thumbnail_file_mb gives the file's size. Goal for "ratio": at
-//    most 2.
+//    entering; its pictures are decoded as their covers are drawn. /slices: the thumbnails the raw
+//    slice view makes of head slices (some 32 kB each); /flat: thumbnails of flat-coloured pictures
+//    (a few kB each). thumbnail_file_mb gives the file's size. Goal for "ratio": at most 2.
 // LX_BENCH_FILES and LX_BENCH_MEGAPIXELS choose other sizes (the CTest smoke
 // run uses small ones).
 
@@ -66,6 +65,15 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+bool showWindow(LumiViewer &window, benchmark::State &state)
+{
+    window.resize(1200, 750);
+    window.show();
+    if (QTest::qWaitForWindowExposed(&window)) return true;
+    state.SkipWithError("the window could not be shown");
+    return false;
+}
+
 // A landscape photo's worth of pixels (3:2): smooth light and colour
 // changes with fine grain, which JPEG codes as it codes photographs.
 QImage photograph(int seed)
@@ -107,12 +115,7 @@ void BM_ThumbnailTick(benchmark::State &state)
         }
     }
     LumiViewer window;
-    window.resize(1200, 750);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        state.SkipWithError("the window could not be shown");
-        return;
-    }
+    if (!showWindow(window, state)) return;
     window.imagesAction->trigger();
     QMetaObject::invokeMethod(&window, "clickedFolder",
                               Q_ARG(QModelIndex, window.fileSystemModel->index(folder.path())));
@@ -255,12 +258,7 @@ void enterVisitedFolder(benchmark::State &state, bool headSlices)
 
     // Shown, so that entering also decodes the thumbnails on show.
     LumiViewer window;
-    window.resize(1200, 750);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        state.SkipWithError("the window could not be shown");
-        return;
-    }
+    if (!showWindow(window, state)) return;
     window.mriDataAction->trigger();
     const QModelIndex slicesIndex = window.fileSystemModel->index(slices);
     const QModelIndex otherIndex = window.fileSystemModel->index(dir.filePath("other"));

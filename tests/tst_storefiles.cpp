@@ -61,6 +61,15 @@ QImage filled(int width, int height, QRgb colour)
     return image;
 }
 
+// A thumbnail file of four entries: two small pictures, a null one and one
+// of a cover's full size.
+QByteArray fourThumbnails()
+{
+    return le32(1) + le32(4) + str("a.png") + picture(2, 3, qRgba(255, 0, 0, 255)) + str("b.png") +
+           le32(0) + str("c.png") + picture(1, 1, qRgba(0, 0, 255, 128)) + str("cover.png") +
+           picture(256, 256, qRgb(0, 9, 0));
+}
+
 using Maps = QMap<QString, QString>[3];
 
 // "mode:key=value" per entry, maps in mode order.
@@ -154,10 +163,7 @@ void TestStoreFiles::visitedFoldersLayout()
 // followed by a PNG file without a length of its own, or 0 for none.
 void TestStoreFiles::thumbnailsRead()
 {
-    const QByteArray bytes = le32(1) + le32(4) + str("a.png") +
-                             picture(2, 3, qRgba(255, 0, 0, 255)) + str("b.png") + le32(0) +
-                             str("c.png") + picture(1, 1, qRgba(0, 0, 255, 128)) +
-                             str("cover.png") + picture(256, 256, qRgb(0, 9, 0));
+    const QByteArray bytes = fourThumbnails();
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
@@ -208,10 +214,7 @@ void TestStoreFiles::thumbnailsLocated_data()
 void TestStoreFiles::thumbnailsLocated()
 {
     QFETCH(int, blockSize);
-    const QByteArray bytes = le32(1) + le32(4) + str("a.png") +
-                             picture(2, 3, qRgba(255, 0, 0, 255)) + str("b.png") + le32(0) +
-                             str("c.png") + picture(1, 1, qRgba(0, 0, 255, 128)) +
-                             str("cover.png") + picture(256, 256, qRgb(0, 9, 0));
+    const QByteArray bytes = fourThumbnails();
     QBuffer buffer;
     buffer.setData(bytes);
     QTemporaryDir dir;
