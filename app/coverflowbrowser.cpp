@@ -6,6 +6,7 @@
 #include "coverflowpictures.h"
 #include "lumiviewer.h"
 #include "pathhelpers.h"
+#include "storedthumbnails.h"
 
 #include <QResizeEvent>
 #include <QSurfaceFormat>
@@ -55,8 +56,21 @@ QSize CoverFlowBrowser::sizeHint() const
     return QSize(700, 350);
 }
 
+const QImage &CoverFlowBrowser::coverPicture(int index)
+{
+    if (storedThumbnails && storedThumbnails->waits(index, coverImages.at(index))) {
+        const QImage picture = storedThumbnails->take(index);
+        if (picture.isNull())
+            thumbnailState[index] = 0;
+        else
+            coverImages[index] = picture;
+    }
+    return coverImages.at(index);
+}
+
 void CoverFlowBrowser::clearCoverStore()
 {
+    storedThumbnails.reset();
     coverImages.clear();
     reflectionCache.clear();
     coverFilePaths.clear();

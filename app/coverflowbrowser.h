@@ -14,8 +14,10 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class LumiViewer;
+class StoredThumbnails;
 class QGestureEvent;
 class QPainter;
 class QTimeLine;
@@ -49,6 +51,10 @@ public:
 
     QSize sizeHint() const override;
     int coverCount() const { return coverImages.size(); }
+    // A cover's picture, its stored thumbnail decoded first when it waits
+    // for that (storedThumbnails); one that does not decode leaves the cover
+    // its placeholder, without a thumbnail.
+    const QImage &coverPicture(int index);
     bool hasCurrentCover() const
     {
         return currentCoverIndex >= 0 && currentCoverIndex < coverImages.size();
@@ -152,6 +158,9 @@ public:
     // Reflection of each picture by QImage::cacheKey(); emptied only by
     // clearCoverStore().
     QHash<qint64, QImage> reflectionCache;
+    // Thumbnails read from the store and not decoded yet; dropped with the
+    // covers.
+    std::unique_ptr<StoredThumbnails> storedThumbnails;
     // One placeholder picture per label, shared by all its covers, so that
     // they share one reflection too.
     QHash<QString, QImage> placeholderPictures;

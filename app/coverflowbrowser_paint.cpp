@@ -58,15 +58,19 @@ bool CoverFlowBrowser::paintStrip(QPainter &painter, int width, int height)
     if (hasCurrentCover()) {
         const int current = currentCoverIndex;
         const int count = coverImages.size();
-        const QImage currentPicture = coverImages.at(current);
+        const QImage currentPicture = coverPicture(current);
         const int currentWidth = currentPicture.width();
         // Only the covers that fit are drawn, the farthest first.
-        for (int i = geometry.firstLeftCover(current, currentWidth); i < current; ++i)
-            drawCover(painter, coverImages.at(i),
-                      geometry.sideCover(current, i, currentWidth, coverImages.at(i).size()));
-        for (int i = geometry.lastRightCover(current, count, currentWidth); i > current; --i)
-            drawCover(painter, coverImages.at(i),
-                      geometry.sideCover(current, i, currentWidth, coverImages.at(i).size()));
+        for (int i = geometry.firstLeftCover(current, currentWidth); i < current; ++i) {
+            const QImage &picture = coverPicture(i);
+            drawCover(painter, picture,
+                      geometry.sideCover(current, i, currentWidth, picture.size()));
+        }
+        for (int i = geometry.lastRightCover(current, count, currentWidth); i > current; --i) {
+            const QImage &picture = coverPicture(i);
+            drawCover(painter, picture,
+                      geometry.sideCover(current, i, currentWidth, picture.size()));
+        }
         const CoverPlacement placement =
             geometry.currentCover(animationPosition, currentPicture.size());
         currentCoverAngle = placement.angle;

@@ -1,5 +1,7 @@
 #include "exiforientation.h"
 
+#include <QTransform>
+
 #include <QDataStream>
 #include <QFile>
 
@@ -79,4 +81,25 @@ int jpegExifOrientation(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return kUnknown;
     return jpegExifOrientation(&file);
+}
+
+int pictureFileOrientation(const QString &path)
+{
+    const QString lower = path.toLower();
+    if (lower.endsWith(QLatin1String("jpg")) || lower.endsWith(QLatin1String("jpeg")))
+        return jpegExifOrientation(path);
+    return 1;
+}
+
+QImage turnedUpright(const QImage &picture, int orientation)
+{
+    int angle = 0;
+    if (orientation == 3)
+        angle = 180;
+    else if (orientation == 6)
+        angle = 90;
+    else if (orientation == 8)
+        angle = 270;
+    if (angle == 0 || picture.isNull()) return picture;
+    return picture.transformed(QTransform().rotate(angle), Qt::FastTransformation);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 class QIODevice;
@@ -13,3 +14,12 @@ class QIODevice;
 int jpegExifOrientation(const QString &path);
 // The same over an open device, read from its current position.
 int jpegExifOrientation(QIODevice *device);
+
+// The orientation the picture view and the thumbnails go by: that of the
+// file's Exif data when its name, in any case, ends in jpg or jpeg (no dot
+// needed), else 1.
+int pictureFileOrientation(const QString &path);
+// The picture turned clockwise on screen for an orientation: 3 by 180, 6 by
+// 90, 8 by 270 degrees; every other orientation (the mirrored ones among
+// them) leaves it as it is.
+QImage turnedUpright(const QImage &picture, int orientation);

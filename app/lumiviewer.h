@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browsingmode.h"
+#include "inspectedcover.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -56,8 +57,7 @@ public:
 
     // Shown when no document core is linked in; the process then ends with
     // exit code 1. Tests replace it so that no modal box blocks them.
-    using CoreMissingHandler = void (*)(QWidget *parent, const QString &title,
-                                        const QString &text);
+    using CoreMissingHandler = void (*)(QWidget *parent, const QString &title, const QString &text);
     static void setCoreMissingHandler(CoreMissingHandler handler);
 
     BrowsingMode currentBrowsingMode() const;
@@ -79,9 +79,13 @@ public:
     void fillVolumeMapLists();
     void fillMeshMapLists();
 
-    // Thumbnails made from the views.
-    void setCoverThumbnailFromViewer(int coverIndex, bool force);
-    void addThumbnailFromMeshViewer(int coverIndex, bool force = false);
+    // Thumbnails made from the views, for the cover a view shows: from the
+    // picture of the picture, volume or raw slice view (by browsing mode), or
+    // from the mesh view's rendered frame. Nothing happens unless the cover
+    // still holds the view's file in the current mode; an existing thumbnail
+    // stays unless force is set.
+    void setCoverThumbnailFromViewer(const InspectedCover &cover, bool force);
+    void addThumbnailFromMeshViewer(const InspectedCover &cover, bool force = false);
 
     // The application-wide keys (the window filters every object's events).
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -246,6 +250,11 @@ private:
     // Store.
     void takeFavoritesFromList();
     bool fillingFavoritesList = false;
+
+    // Thumbnails.
+    bool coverHolds(const InspectedCover &cover) const;
+    bool coverTakesThumbnail(const InspectedCover &cover, bool force);
+    void setCoverThumbnail(qsizetype index, const QImage &thumbnail);
 
     // Hand-off: the full application's window, topmost first.
     bool findLXSTWindow(quintptr *window);

@@ -18,6 +18,8 @@
 
 #include "coverflowbrowser.h"
 #include "pathhelpers.h"
+#include "readaheadfile.h"
+#include "storedthumbnails.h"
 #include "storefiles.h"
 
 #include <QAbstractFileIconProvider>
@@ -179,15 +181,24 @@ bool LumiViewer::saveVisitedFolders()
 
 bool LumiViewer::saveFolderThumbnails(const QString &path)
 {
-    const CoverFlowBrowser *strip = coverFlowBrowser;
+    CoverFlowBrowser *strip = coverFlowBrowser;
+    StoredThumbnails *stored = strip->storedThumbnails.get();
     const qsizetype count = qMin(strip->coverFilePaths.size(),
                                  qMin(strip->coverImages.size(), strip->thumbnailState.size()));
     QList<storefiles::ThumbnailEntry> entries;
     for (qsizetype i = 0; i < count; ++i) {
         // Placeholders are not stored; the count and the entries written
         // always agree.
-        if (strip->thumbnailState.at(i) > 0)
-            entries.append({fileNameOfPath(strip->coverFilePaths.at(i)), strip->coverImages.at(i)});
+        if (strip->thumbnailState.at(i) <= 0) continue;
+        storefiles::ThumbnailEntry entry{
+            fileNameOfPath(strip->coverFilePaths.at(i)), strip->coverImages.at(i), {}};
+        // A thumbnail still undecoded goes back as it was stored, unless its
+        // file can no longer give it.
+        if (stored && stored->waits(i, entry.picture)) {
+            entry.png = stored->png(i);
+            if (entry.png.isEmpty()) continue;
+        }
+        entries.append(entry);
     }
     return storefiles::saveFileSafely(
         path, [&entries](QIODevice *out) { return storefiles::writeThumbnails(out, entries); });
@@ -195,10 +206,14 @@ bool LumiViewer::saveFolderThumbnails(const QString &path)
 
 void LumiViewer::loadFolderThumbnails(const QString &path)
 {
-    QList<storefiles::ThumbnailEntry> entries;
-    storefiles::readStoredFile(
-        path, [&entries](QIODevice *in) { return storefiles::readThumbnails(in, &entries); });
-    if (entries.isEmpty()) return;
+    // The file is read through to find the pictures; each is decoded when
+    // its cover is first drawn.
+    auto stored = std::make_unique<StoredThumbnails>();
+    if (!stored->open(path)) return;
+    QList<storefiles::ThumbnailPlace> places;
+    ReadAheadFile blocks(&stored->file);
+    if (blocks.open(QIODevice::ReadOnly)) storefiles::locateThumbnails(&blocks, &places);
+    if (places.isEmpty()) return;
 
     CoverFlowBrowser *strip = coverFlowBrowser;
     const qsizetype count = qMin(strip->coverFilePaths.size(),
@@ -208,12 +223,18 @@ void LumiViewer::loadFolderThumbnails(const QString &path)
     coverOfName.reserve(count);
     for (qsizetype i = count - 1; i >= 0; --i)
         coverOfName.insert(fileNameOfPath(strip->coverFilePaths.at(i)), i);
-    for (const storefiles::ThumbnailEntry &entry : std::as_const(entries)) {
-        const auto it = coverOfName.constFind(entry.fileName);
+    for (const storefiles::ThumbnailPlace &place : std::as_const(places)) {
+        const auto it = coverOfName.constFind(place.fileName);
         if (it == coverOfName.constEnd()) continue;
-        strip->coverImages[it.value()] = entry.picture;
+        if (place.length > 0) {
+            stored->add(it.value(), strip->coverImages.at(it.value()), place.offset, place.length);
+        } else {
+            stored->forget(it.value());
+            strip->coverImages[it.value()] = QImage();
+        }
         strip->thumbnailState[it.value()] = 1;
     }
+    strip->storedThumbnails = std::move(stored);
     strip->repaint();
 }
 

@@ -1,18 +1,95 @@
-// Thumbnails of the covers: the picture-mode timer and the thumbnails the
-// views hand over.
+// Thumbnails of the covers: the picture-mode timer, one picture file a tick,
+// and the thumbnails the views hand over for the cover they show.
 
 #include "lumiviewer.h"
 
-void LumiViewer::cycleThroughImagesToGetThumbnails() {}
+#include "coverflowbrowser.h"
+#include "thumbnailpictures.h"
+#include "viewers/imageoglviewer.h"
+#include "viewers/meshoglviewer.h"
+#include "viewers/rawmridataoglviewer.h"
+#include "viewers/volumeoglviewer.h"
 
-void LumiViewer::setCoverThumbnailFromViewer(int coverIndex, bool force)
+#include <QColor>
+#include <QTimer>
+
+namespace {
+
+const QColor kPictureFrame(64, 64, 64);
+const QColor kMeshFrame(128, 128, 128);
+
+qsizetype coverCount(const CoverFlowBrowser *strip)
 {
-    Q_UNUSED(coverIndex);
-    Q_UNUSED(force);
+    return qMin(strip->coverFilePaths.size(),
+                qMin(strip->coverImages.size(), strip->thumbnailState.size()));
 }
 
-void LumiViewer::addThumbnailFromMeshViewer(int coverIndex, bool force)
+} // namespace
+
+bool LumiViewer::coverHolds(const InspectedCover &cover) const
 {
-    Q_UNUSED(coverIndex);
-    Q_UNUSED(force);
+    return cover.index >= 0 && cover.index < coverCount(coverFlowBrowser) &&
+           cover.mode == currentBrowsingMode() &&
+           coverFlowBrowser->coverFilePaths.at(cover.index) == cover.path;
+}
+
+void LumiViewer::setCoverThumbnail(qsizetype index, const QImage &thumbnail)
+{
+    coverFlowBrowser->coverImages[index] = thumbnail;
+    coverFlowBrowser->thumbnailState[index] = 1;
+    thumbnailFileMissing = true;
+    coverFlowBrowser->repaint();
+}
+
+void LumiViewer::cycleThroughImagesToGetThumbnails()
+{
+    CoverFlowBrowser *strip = coverFlowBrowser;
+    const qsizetype count = coverCount(strip);
+    qsizetype index = 0;
+    while (index < count && strip->thumbnailState.at(index) == 1)
+        ++index;
+    if (index == count) {
+        thumbnailTimer->stop();
+        return;
+    }
+    const bool frame = strip->drawThumbnailFrame;
+    setCoverThumbnail(index, ThumbnailPictures::fromFile(strip->coverFilePaths.at(index),
+                                                         frame ? &kPictureFrame : nullptr));
+}
+
+bool LumiViewer::coverTakesThumbnail(const InspectedCover &cover, bool force)
+{
+    if (!coverHolds(cover)) return false;
+    // An existing thumbnail stays unless forced.
+    if (!force && coverFlowBrowser->thumbnailState.at(cover.index) != 0) {
+        coverFlowBrowser->repaint();
+        return false;
+    }
+    return true;
+}
+
+void LumiViewer::setCoverThumbnailFromViewer(const InspectedCover &cover, bool force)
+{
+    if (!coverTakesThumbnail(cover, force)) return;
+    const CoverFlowBrowser *strip = coverFlowBrowser;
+    QImage source;
+    if (showBitmaps)
+        source = imageViewer->image;
+    else if (showLXFiles)
+        source = volumeViewer->sliceImage;
+    else if (showRawMRIData)
+        source = rawMRIViewer->image;
+    const bool frame = strip->drawThumbnailFrame;
+    setCoverThumbnail(cover.index, ThumbnailPictures::fromPicture(
+                                       source.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                                       frame ? &kPictureFrame : nullptr));
+}
+
+void LumiViewer::addThumbnailFromMeshViewer(const InspectedCover &cover, bool force)
+{
+    if (!coverTakesThumbnail(cover, force)) return;
+    const QImage frame = meshViewer->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+    setCoverThumbnail(cover.index,
+                      ThumbnailPictures::fromPicture(
+                          frame, coverFlowBrowser->drawThumbnailFrame ? &kMeshFrame : nullptr));
 }

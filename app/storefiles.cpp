@@ -51,6 +51,22 @@ bool appendRaw(QDataStream &in, QByteArray *buffer, qint64 count)
     return true;
 }
 
+// Skips count bytes of the stream; false, with the stream past its end, when
+// fewer are left.
+bool skipRaw(QDataStream &in, qint64 count)
+{
+    constexpr int kStep = 1 << 30;
+    while (count > 0) {
+        const int step = int(qMin<qint64>(count, kStep));
+        if (in.skipRawData(step) != step) {
+            in.setStatus(QDataStream::ReadPastEnd);
+            return false;
+        }
+        count -= step;
+    }
+    return true;
+}
+
 quint32 bigEndian32(const char *p)
 {
     const auto *u = reinterpret_cast<const uchar *>(p);
@@ -58,24 +74,35 @@ quint32 bigEndian32(const char *p)
 }
 
 // A PNG file carries no length of its own: its end is the end of the IEND
-// chunk. Collects the file's bytes chunk by chunk.
-bool readPngBytes(QDataStream &in, QByteArray *png)
+// chunk. Walks the file chunk by chunk, collecting its bytes; with
+// skipBodies, only the signature and the first chunk (the header, whose size
+// is checked) are collected and the rest is skipped on the device.
+bool walkPng(QDataStream &in, QByteArray *png, bool skipBodies = false)
 {
     if (!appendRaw(in, png, 8)) return false;
     if (png->compare(QByteArray::fromRawData(kPngSignature, 8)) != 0) {
         in.setStatus(QDataStream::ReadCorruptData);
         return false;
     }
-    for (;;) {
-        const qsizetype head = png->size();
-        if (!appendRaw(in, png, 8)) return false;
-        const quint32 length = bigEndian32(png->constData() + head);
+    for (bool first = true;; first = false) {
+        char head[8];
+        if (in.readRawData(head, 8) != 8) {
+            in.setStatus(QDataStream::ReadPastEnd);
+            return false;
+        }
+        const quint32 length = bigEndian32(head);
         if (length > 0x7fffffffu) {
             in.setStatus(QDataStream::ReadCorruptData);
             return false;
         }
-        const bool end = png->mid(head + 4, 4) == "IEND";
-        if (!appendRaw(in, png, qint64(length) + 4)) return false;
+        const bool end = QByteArray::fromRawData(head + 4, 4) == "IEND";
+        const qint64 body = qint64(length) + 4; // and its CRC
+        if (skipBodies && !first) {
+            if (!skipRaw(in, body)) return false;
+        } else {
+            png->append(head, 8);
+            if (!appendRaw(in, png, body)) return false;
+        }
         if (end) return true;
     }
 }
@@ -106,7 +133,7 @@ bool readPicture(QDataStream &in, QImage *picture, bool *decoded)
         return true;
     }
     QByteArray png;
-    if (!readPngBytes(in, &png)) return false;
+    if (!walkPng(in, &png)) return false;
     quint32 width = 0;
     quint32 height = 0;
     if (!pngDeclaredSize(png, &width, &height) || width > quint32(maxThumbnailSide) ||
@@ -120,8 +147,13 @@ bool readPicture(QDataStream &in, QImage *picture, bool *decoded)
     return true;
 }
 
-bool writePicture(QDataStream &out, const QImage &picture)
+bool writePicture(QDataStream &out, const QImage &picture, const QByteArray &stored = {})
 {
+    if (!stored.isEmpty()) {
+        out << qint32(1);
+        return out.writeRawData(stored.constData(), int(stored.size())) == stored.size() &&
+               ok(out);
+    }
     if (picture.isNull()) {
         out << qint32(0);
         return ok(out);
@@ -194,26 +226,79 @@ bool readVisitedFolders(QIODevice *in, QMap<QString, QString> maps[3])
     return ok(stream);
 }
 
-bool readThumbnails(QIODevice *in, QList<ThumbnailEntry> *entries)
+namespace {
+
+// The entries of a thumbnail file in order: reads the count and each name,
+// and has picture() read the picture that follows; it tells whether the
+// entry is kept (false drops only that entry). A stream fault ends the
+// reading.
+bool readThumbnailEntries(
+    QIODevice *in, const std::function<bool(QDataStream &, const QString &, bool *)> &picture)
 {
     QDataStream stream(in);
     prepare(stream);
     qint32 version = 0;
     qint32 n = 0;
     stream >> version >> n;
-    bool allDecoded = true;
+    bool allKept = true;
     for (qint32 i = 0; i < n && ok(stream); ++i) {
-        ThumbnailEntry entry;
-        stream >> entry.fileName;
+        QString fileName;
+        stream >> fileName;
         if (!ok(stream)) break;
-        bool decoded = true;
-        if (!readPicture(stream, &entry.picture, &decoded)) break;
-        if (decoded)
-            entries->append(entry);
-        else
-            allDecoded = false;
+        bool kept = true;
+        if (!picture(stream, fileName, &kept)) break;
+        allKept = allKept && kept;
     }
-    return ok(stream) && allDecoded;
+    return ok(stream) && allKept;
+}
+
+} // namespace
+
+bool readThumbnails(QIODevice *in, QList<ThumbnailEntry> *entries)
+{
+    return readThumbnailEntries(in,
+                                [entries](QDataStream &stream, const QString &name, bool *kept) {
+                                    ThumbnailEntry entry;
+                                    entry.fileName = name;
+                                    if (!readPicture(stream, &entry.picture, kept)) return false;
+                                    if (*kept) entries->append(entry);
+                                    return true;
+                                });
+}
+
+bool locateThumbnails(QIODevice *in, QList<ThumbnailPlace> *places)
+{
+    return readThumbnailEntries(
+        in, [in, places](QDataStream &stream, const QString &name, bool *kept) {
+            qint32 marker = 0;
+            stream >> marker;
+            if (!ok(stream)) return false;
+            ThumbnailPlace place;
+            place.fileName = name;
+            if (marker != 0) {
+                place.offset = in->pos();
+                QByteArray header;
+                if (!walkPng(stream, &header, true)) return false;
+                place.length = in->pos() - place.offset;
+                quint32 width = 0;
+                quint32 height = 0;
+                *kept = pngDeclaredSize(header, &width, &height) &&
+                        width <= quint32(maxThumbnailSide) && height <= quint32(maxThumbnailSide);
+            }
+            if (*kept) places->append(place);
+            return true;
+        });
+}
+
+QImage decodeThumbnail(const QByteArray &png)
+{
+    quint32 width = 0;
+    quint32 height = 0;
+    if (!png.startsWith(QByteArray::fromRawData(kPngSignature, 8)) ||
+        !pngDeclaredSize(png, &width, &height) || width > quint32(maxThumbnailSide) ||
+        height > quint32(maxThumbnailSide))
+        return QImage();
+    return QImage::fromData(png, "PNG");
 }
 
 bool writeFavorites(QIODevice *out, const QStringList &folders, const QList<int> &modes)
@@ -242,7 +327,7 @@ bool writeThumbnails(QIODevice *out, const QList<ThumbnailEntry> &entries)
     stream << kFileVersion << qint32(entries.size());
     for (const ThumbnailEntry &entry : entries) {
         stream << entry.fileName;
-        if (!writePicture(stream, entry.picture)) return false;
+        if (!writePicture(stream, entry.picture, entry.png)) return false;
     }
     return ok(stream);
 }

@@ -41,6 +41,9 @@ struct ThumbnailEntry
 {
     QString fileName;
     QImage picture;
+    // When not empty: the picture as a stored PNG file, written as it is
+    // (picture is then not looked at).
+    QByteArray png;
 };
 // A PNG that is framed correctly but cannot be decoded, or that is larger
 // than maxThumbnailSide in either direction, drops only its own entry: its
@@ -48,6 +51,24 @@ struct ThumbnailEntry
 // is at most that size; a larger one is not decoded at all.)
 constexpr int maxThumbnailSide = 256;
 bool readThumbnails(QIODevice *in, QList<ThumbnailEntry> *entries);
+
+// Where a thumbnail file keeps an entry's picture: its PNG file's offset and
+// length in bytes, or length 0 for a null picture.
+struct ThumbnailPlace
+{
+    QString fileName;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+// Reads a thumbnail file through as readThumbnails does, but decodes no
+// picture: the PNG chunks are walked (their bodies skipped) and each entry
+// gives the place of its picture. A picture larger than a cover drops its
+// entry as before; one that does not decode shows only in decodeThumbnail.
+// The device must tell its position.
+bool locateThumbnails(QIODevice *in, QList<ThumbnailPlace> *places);
+// A stored PNG as a picture: null unless it decodes and is at most a cover's
+// size.
+QImage decodeThumbnail(const QByteArray &png);
 
 // Writers: true when everything reached the device.
 bool writeFavorites(QIODevice *out, const QStringList &folders, const QList<int> &modes);

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the thumbnail-file reader. Every picture it keeps
 // is at most a cover's size, and the entries survive a round trip: written
-// and read again, the same names and pixels, read cleanly.
+// and read again, the same names and pixels, read cleanly. Read through
+// without decoding, every picture's place lies inside the bytes, and what
+// decodes there is at most a cover's size.
 #include "storefiles.h"
 
 #include <QBuffer>
@@ -30,6 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const storefiles::ThumbnailEntry &entry : std::as_const(entries)) {
         if (entry.picture.width() > storefiles::maxThumbnailSide ||
             entry.picture.height() > storefiles::maxThumbnailSide)
+            std::abort();
+    }
+
+    QBuffer located(&bytes);
+    located.open(QIODevice::ReadOnly);
+    QList<storefiles::ThumbnailPlace> places;
+    storefiles::locateThumbnails(&located, &places);
+    for (const storefiles::ThumbnailPlace &place : std::as_const(places)) {
+        if (place.offset < 0 || place.length < 0 || place.offset + place.length > bytes.size())
+            std::abort();
+        const QImage picture = storefiles::decodeThumbnail(bytes.mid(place.offset, place.length));
+        if (picture.width() > storefiles::maxThumbnailSide ||
+            picture.height() > storefiles::maxThumbnailSide)
             std::abort();
     }
 

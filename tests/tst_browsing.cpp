@@ -255,8 +255,8 @@ QRgb TestBrowsing::storedColour(LumiViewer &w, const QString &folder)
 {
     clickFolder(w, folder);
     w.thumbnailTimer->stop();
-    const CoverFlowBrowser *strip = w.coverFlowBrowser;
-    return strip->thumbnailState.value(0) > 0 ? strip->coverImages[0].pixel(0, 0) : 0;
+    CoverFlowBrowser *strip = w.coverFlowBrowser;
+    return strip->thumbnailState.value(0) > 0 ? strip->coverPicture(0).pixel(0, 0) : 0;
 }
 
 void TestBrowsing::modeSwitch_data()
@@ -642,8 +642,8 @@ void TestBrowsing::restartBringsTheStoreBack()
         w->thumbnailTimer->stop();
         CoverFlowBrowser *strip = w->coverFlowBrowser;
         QCOMPARE(strip->thumbnailState, (QVector<int>{0, 1, 0, 1}));
-        QCOMPARE(strip->coverImages[1].pixel(10, 10), qRgb(255, 0, 0));
-        QVERIFY(strip->coverImages[3].isNull());
+        QCOMPARE(strip->coverPicture(1).pixel(10, 10), qRgb(255, 0, 0));
+        QVERIFY(strip->coverPicture(3).isNull());
         QVERIFY(!w->thumbnailFileMissing);
     }
     clickFolder(*w, path("lx"));
@@ -822,7 +822,7 @@ void TestBrowsing::sameNamedFoldersGetDistinctFiles()
     for (int i = 0; i < 2; ++i) {
         clickFolder(*w, folders[i]);
         w->thumbnailTimer->stop();
-        QCOMPARE(w->coverFlowBrowser->coverImages[0].pixel(0, 0), colours[i]);
+        QCOMPARE(w->coverFlowBrowser->coverPicture(0).pixel(0, 0), colours[i]);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "pngbytes.h"
 
+#include "readaheadfile.h"
 #include "storefiles.h"
 
 #include <QBuffer>
@@ -60,6 +61,15 @@ QImage filled(int width, int height, QRgb colour)
     return image;
 }
 
+// A thumbnail file of four entries: two small pictures, a null one and one
+// of a cover's full size.
+QByteArray fourThumbnails()
+{
+    return le32(1) + le32(4) + str("a.png") + picture(2, 3, qRgba(255, 0, 0, 255)) + str("b.png") +
+           le32(0) + str("c.png") + picture(1, 1, qRgba(0, 0, 255, 128)) + str("cover.png") +
+           picture(256, 256, qRgb(0, 9, 0));
+}
+
 using Maps = QMap<QString, QString>[3];
 
 // "mode:key=value" per entry, maps in mode order.
@@ -82,6 +92,8 @@ private slots:
     void visitedFoldersLayout();
     void thumbnailsRead();
     void thumbnailsWrite();
+    void thumbnailsLocated_data();
+    void thumbnailsLocated();
     void corruptFiles_data();
     void corruptFiles();
     void thumbnailFileNames_data();
@@ -151,10 +163,7 @@ void TestStoreFiles::visitedFoldersLayout()
 // followed by a PNG file without a length of its own, or 0 for none.
 void TestStoreFiles::thumbnailsRead()
 {
-    const QByteArray bytes = le32(1) + le32(4) + str("a.png") +
-                             picture(2, 3, qRgba(255, 0, 0, 255)) + str("b.png") + le32(0) +
-                             str("c.png") + picture(1, 1, qRgba(0, 0, 255, 128)) +
-                             str("cover.png") + picture(256, 256, qRgb(0, 9, 0));
+    const QByteArray bytes = fourThumbnails();
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
@@ -188,6 +197,66 @@ void TestStoreFiles::thumbnailsWrite()
     QVERIFY(pngBytes.startsWith("\x89PNG\r\n\x1a\n"));
     QVERIFY(samePixels(QImage::fromData(pngBytes, "PNG"), image));
     QCOMPARE(bytes.mid(iend + 8), str("y.gif") + le32(0));
+}
+
+// Read through without decoding, a thumbnail file gives the place of every
+// picture, from a buffer or from a file read in blocks (here smaller than a
+// chunk); the bytes there decode to the pictures the full read gives, and
+// written back as they are they make the same file.
+void TestStoreFiles::thumbnailsLocated_data()
+{
+    QTest::addColumn<int>("blockSize"); // 0: a buffer
+    QTest::newRow("buffer") << 0;
+    QTest::newRow("file in blocks of 7 bytes") << 7;
+    QTest::newRow("file in blocks of 1 MiB") << (1 << 20);
+}
+
+void TestStoreFiles::thumbnailsLocated()
+{
+    QFETCH(int, blockSize);
+    const QByteArray bytes = fourThumbnails();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("t.lxi"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    ReadAheadFile blocks(&file, blockSize);
+    QIODevice *in = blockSize == 0 ? static_cast<QIODevice *>(&buffer) : &blocks;
+    QVERIFY(in->open(QIODevice::ReadOnly));
+
+    QList<storefiles::ThumbnailPlace> places;
+    QVERIFY(storefiles::locateThumbnails(in, &places));
+    QBuffer full;
+    full.setData(bytes);
+    full.open(QIODevice::ReadOnly);
+    QList<ThumbnailEntry> read;
+    QVERIFY(storefiles::readThumbnails(&full, &read));
+    QCOMPARE(places.size(), read.size());
+
+    QList<ThumbnailEntry> stored;
+    for (int i = 0; i < places.size(); ++i) {
+        const storefiles::ThumbnailPlace &place = places[i];
+        QCOMPARE(place.fileName, read[i].fileName);
+        const QByteArray pngBytes = bytes.mid(place.offset, place.length);
+        QCOMPARE(place.length == 0, read[i].picture.isNull());
+        if (place.length > 0) {
+            QVERIFY(pngBytes.startsWith("\x89PNG\r\n\x1a\n"));
+            QVERIFY(pngBytes.endsWith(QByteArray("IEND", 4) + QByteArray::fromHex("ae426082")));
+            QVERIFY(samePixels(storefiles::decodeThumbnail(pngBytes), read[i].picture));
+        }
+        stored.append({place.fileName, QImage(), pngBytes});
+    }
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QVERIFY(storefiles::writeThumbnails(&out, stored));
+    QCOMPARE(out.data(), bytes);
+
+    // A picture larger than a cover is not decoded from its bytes either.
+    QVERIFY(storefiles::decodeThumbnail(png(257, 1, qRgb(7, 7, 7))).isNull());
+    QVERIFY(storefiles::decodeThumbnail(QByteArray(40, 'x')).isNull());
 }
 
 void TestStoreFiles::corruptFiles_data()
@@ -293,6 +362,18 @@ void TestStoreFiles::corruptFiles()
             actual << e.fileName;
             QVERIFY(!e.picture.isNull());
         }
+        // Read through without decoding: the same entries, once the pictures
+        // that do not decode are left out.
+        QBuffer again;
+        again.setData(bytes);
+        again.open(QIODevice::ReadOnly);
+        QList<storefiles::ThumbnailPlace> places;
+        storefiles::locateThumbnails(&again, &places);
+        QStringList decodable;
+        for (const storefiles::ThumbnailPlace &place : places)
+            if (!storefiles::decodeThumbnail(bytes.mid(place.offset, place.length)).isNull())
+                decodable << place.fileName;
+        QCOMPARE(decodable, kept);
     }
     QVERIFY(!sound);
     QCOMPARE(actual, kept);

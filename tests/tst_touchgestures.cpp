@@ -4,14 +4,17 @@
 // tap on a touch screen acts as a double click.
 
 #include "guitestmain.h"
+#include "stdoutcapture.h"
 
 #include "browsingmode.h"
 #include "coverflowbrowser.h"
+#include "dicomwriter.h"
 #include "lumiviewer.h"
 #include "lxmath.h"
 #include "tst_meshfixtures.h"
 #include "viewers/imageoglviewer.h"
 #include "viewers/meshoglviewer.h"
+#include "viewers/rawmridataoglviewer.h"
 #include "viewers/viewclock.h"
 #include "viewers/volumeoglviewer.h"
 #include "vmrwriter.h"
@@ -94,6 +97,7 @@ private slots:
     void pictureGestures();
     void meshGestures();
     void volumeGestures();
+    void rawSliceGestures();
     void doubleTapIsADoubleClick_data();
     void doubleTapIsADoubleClick();
 
@@ -109,6 +113,7 @@ private:
     QString m_picture;
     QString m_mesh;
     QString m_volume;
+    QString m_slice;
 };
 
 void TestTouchGestures::initTestCase()
@@ -132,6 +137,10 @@ void TestTouchGestures::initTestCase()
     vmr.dimX = vmr.dimY = vmr.dimZ = 10;
     vmr.voxels = QByteArray(1000, char(100));
     QVERIFY(writeFileBytes(m_volume, writeVmr(vmr)));
+    m_slice = m_dir.filePath("slice.dcm");
+    QVERIFY(writeFileBytes(m_slice,
+                           writeDicom(dicomSlice(32, 48, syntheticHeadSlice(48, 3).mid(0, 32 * 48),
+                                                 false, true, true))));
 
     m_window = new LumiViewer;
     m_window->resize(1200, 750);
@@ -150,6 +159,8 @@ void TestTouchGestures::initTestCase()
     m_window->meshViewer->newMeshItemForInspection(0, m_mesh);
     m_window->volumeViewer->newVolumeItemForInspection(0, m_volume);
     QVERIFY(m_window->volumeViewer->hasVolume());
+    m_window->rawMRIViewer->newRawMRIFileForInspection(0, m_slice);
+    QCOMPARE(m_window->rawMRIViewer->image.size(), QSize(48, 32));
 }
 
 void TestTouchGestures::cleanupTestCase()
@@ -181,10 +192,10 @@ void TestTouchGestures::swipeStepsTheStrip_data()
     QTest::addColumn<int>("direction");
     QTest::addColumn<int>("expected");
 
-    const char *names[] = {"picture", "mesh", "volume"};
+    const char *names[] = {"picture", "mesh", "volume", "raw slice"};
     QTest::newRow("strip right") << -1 << 1 << 4;
     QTest::newRow("strip left") << -1 << -1 << 2;
-    for (int page = 0; page < 3; ++page) {
+    for (int page = 0; page < 4; ++page) {
         QTest::addRow("%s right", names[page]) << page << 1 << 4;
         QTest::addRow("%s left", names[page]) << page << -1 << 2;
     }
@@ -346,6 +357,28 @@ void TestTouchGestures::volumeGestures()
     view->resetPose();
 }
 
+// On the raw slice view a two-finger pan moves the slice by the fingers'
+// travel in widget pixels, whatever the zoom, without a glide, and reports
+// its steps on standard output.
+void TestTouchGestures::rawSliceGestures()
+{
+    auto *view = static_cast<RawMRIDataOGLViewer *>(showPage(3));
+    view->resetPose();
+    view->zoom = 2.0;
+
+    StdoutCapture out;
+    twoFingerPan(view, m_pad, middleOf(view), QPoint(15, -5), 4);
+    const QList<QByteArray> lines = out.take().split('\n');
+    QCOMPARE(view->panX, 60.0);
+    QCOMPARE(view->panY, -20.0);
+    QCOMPARE(view->translationTimeLine->state(), QTimeLine::NotRunning);
+    QVERIFY(lines.size() >= 4);
+    QCOMPARE(lines.first(), QByteArray("Pan started"));
+    QCOMPARE(lines.at(1), QByteArray("Pan updated"));
+    QCOMPARE(lines.at(lines.size() - 2), QByteArray("Pan finished"));
+    view->resetPose();
+}
+
 // Two taps on a touch screen, close together in place and time, act as a
 // double click: the planar and volume views zoom toward the point, the mesh
 // view goes back to its default view. Taps far apart do not.
@@ -358,6 +391,7 @@ void TestTouchGestures::doubleTapIsADoubleClick_data()
     QTest::newRow("picture") << 0 << QPoint(3, 2) << true;
     QTest::newRow("mesh") << 1 << QPoint(0, 0) << true;
     QTest::newRow("volume") << 2 << QPoint(-2, 3) << true;
+    QTest::newRow("raw slice") << 3 << QPoint(1, -3) << true;
     QTest::newRow("picture, taps apart") << 0 << QPoint(60, 0) << false;
     QTest::newRow("mesh, taps apart") << 1 << QPoint(0, 60) << false;
 }
@@ -386,8 +420,9 @@ void TestTouchGestures::doubleTapIsADoubleClick()
     if (mesh) {
         QCOMPARE(mesh->rotationY, doubleClick ? -35.0 : 10.0);
     } else {
-        auto *zoomTimeLine = page == 0 ? static_cast<ImageOGLViewer *>(view)->zoomTimeLine
-                                       : static_cast<VolumeOGLViewer *>(view)->zoomTimeLine;
+        auto *planarView = qobject_cast<PlanarOGLViewer *>(view);
+        auto *zoomTimeLine = planarView ? planarView->zoomTimeLine
+                                        : static_cast<VolumeOGLViewer *>(view)->zoomTimeLine;
         QCOMPARE(zoomTimeLine->state() == QTimeLine::Running, doubleClick);
         QTRY_COMPARE(zoomTimeLine->state(), QTimeLine::NotRunning);
         QCOMPARE(planar->zoom, doubleClick ? 2.5 : 1.0);

@@ -8,7 +8,6 @@
 #include <QDebug>
 #include <QImageReader>
 #include <QPainter>
-#include <QTransform>
 
 const int ImageOGLViewer::kReaderAllocationLimitMiB =
     static_cast<int>((100'000'000LL * 4 + (1 << 20) - 1) / (1 << 20));
@@ -37,20 +36,8 @@ void ImageOGLViewer::newImageForInspection(int index, QString path)
         return;
     }
 
-    int orientation = 1;
-    const QString lower = path.toLower();
-    if (lower.endsWith(QLatin1String("jpg")) || lower.endsWith(QLatin1String("jpeg")))
-        orientation = jpegExifOrientation(path);
-    // Turned clockwise on screen; the mirrored orientations are shown as
-    // stored.
-    int turn = 0;
-    if (orientation == 3)
-        turn = 180;
-    else if (orientation == 6)
-        turn = 90;
-    else if (orientation == 8)
-        turn = 270;
-    if (turn != 0) picture = picture.transformed(QTransform().rotate(turn), Qt::FastTransformation);
+    const int orientation = pictureFileOrientation(path);
+    picture = turnedUpright(picture, orientation);
     setPicture(picture);
 
     if (browser) {
@@ -61,9 +48,10 @@ void ImageOGLViewer::newImageForInspection(int index, QString path)
         if (index >= 0 && index < browser->imageFlags.size())
             browser->imageFlags[index] = static_cast<quint8>(orientation);
     }
+    inspectedCover = {index, path, PicturesMode};
     if (mainWindow) {
         mainWindow->updateImageDimsProperties(imageWidth, imageHeight);
-        mainWindow->setCoverThumbnailFromViewer(index, false);
+        mainWindow->setCoverThumbnailFromViewer(inspectedCover, false);
     }
 }
 

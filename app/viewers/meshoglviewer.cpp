@@ -147,7 +147,6 @@ void MeshOGLViewer::resizeGL(int width, int height)
 
 void MeshOGLViewer::newMeshItemForInspection(int index, QString path)
 {
-    Q_UNUSED(index);
     // The view keeps its rotation, translation and distance from mesh to
     // mesh unless a view-point file sets them.
     stopAnimations();
@@ -158,6 +157,7 @@ void MeshOGLViewer::newMeshItemForInspection(int index, QString path)
         if (!srf->loadSRF(path)) return;
     }
     m_arraysKey = ArraysKey(); // a new mesh: build the arrays anew
+    inspectedCover = {index, path, LXFilesMode};
 
     const QString viewPoint = viewPointFileFor(path);
     if (!viewPoint.isEmpty()) readViewPointFile(viewPoint);
@@ -181,8 +181,7 @@ void MeshOGLViewer::newMeshItemForInspection(int index, QString path)
 void MeshOGLViewer::delayedCheckAddingThumbnail()
 {
     m_thumbnailTimer->stop();
-    if (mainWindow && browser)
-        mainWindow->addThumbnailFromMeshViewer(browser->currentCoverIndex, false);
+    if (mainWindow) mainWindow->addThumbnailFromMeshViewer(inspectedCover, false);
     instructionVisible = savedInstructionVisible;
     grabbingThumbnail = false;
     update();

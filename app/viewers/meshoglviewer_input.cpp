@@ -161,8 +161,7 @@ void MeshOGLViewer::keyPressEvent(QKeyEvent *event)
     if (event->modifiers() & Qt::ShiftModifier) instructionVisible = false;
     switch (key) {
     case Qt::Key_U:
-        if (mainWindow && browser)
-            mainWindow->addThumbnailFromMeshViewer(browser->currentCoverIndex, true);
+        if (mainWindow) mainWindow->addThumbnailFromMeshViewer(inspectedCover, true);
         return;
     case Qt::Key_I:
         showInstruction();

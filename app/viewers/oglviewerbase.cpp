@@ -331,6 +331,6 @@ bool OGLViewerBase::passKeyToBrowser(QKeyEvent *event)
 
 void OGLViewerBase::requestCoverThumbnail(bool force)
 {
-    if (!mainWindow || !browser) return;
-    mainWindow->setCoverThumbnailFromViewer(browser->currentCoverIndex, force);
+    if (!mainWindow) return;
+    mainWindow->setCoverThumbnailFromViewer(inspectedCover, force);
 }

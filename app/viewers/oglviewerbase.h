@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gesturestep.h"
+#include "inspectedcover.h"
 #include "viewclock.h"
 
 #include <QImage>
@@ -88,6 +89,10 @@ public:
     LumiViewer *mainWindow = nullptr;
     CoverFlowBrowser *browser = nullptr;
 
+    // The cover of the file on show, set by each successful load; thumbnails
+    // made from the view go to it.
+    InspectedCover inspectedCover;
+
     int twoFingerTouch = 0;
     // 0 zoom only, 1 zoom and pan, 2 zoom and rotate (3 all three, set by
     // nothing).
@@ -132,8 +137,8 @@ protected:
     static bool isBrowseKey(int key);
     // Hands a key press to the strip; false without a strip.
     bool passKeyToBrowser(QKeyEvent *event);
-    // Has the main window remake the current cover's thumbnail from this view
-    // (the key U); force replaces an existing one.
+    // Has the main window remake the thumbnail of the inspected cover from
+    // this view (the key U); force replaces an existing one.
     void requestCoverThumbnail(bool force);
 
 private:

@@ -1,5 +1,8 @@
 #include "planargl.h"
 
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+
 #include <GL/gl.h>
 
 namespace planargl {
@@ -38,6 +41,26 @@ bool loadProjection(const PlanarViewState &state, bool hasTexture, double aspect
     glOrtho(-w / 2, w / 2, w / (2 * aspect), -w / (2 * aspect), 1.0, 15.0);
     if (viewWidth) *viewWidth = w;
     return true;
+}
+
+int largestTextureSize()
+{
+    static int size = -1;
+    if (size >= 0) return size;
+    GLint value = 0;
+    if (QOpenGLContext::currentContext()) {
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+    } else {
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        if (context.create() && context.makeCurrent(&surface)) {
+            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+            context.doneCurrent();
+        }
+    }
+    size = value > 0 ? value : 0;
+    return size;
 }
 
 } // namespace planargl

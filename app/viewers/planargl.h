@@ -20,4 +20,9 @@ unsigned int compileTexturedQuad(unsigned int texture, int imageWidth, int image
 bool loadProjection(const PlanarViewState &state, bool hasTexture, double aspect,
                     double *viewWidth = nullptr);
 
+// The side of the largest texture the GL implementation takes, from the
+// current context or, without one, from a short-lived context of the
+// default format; asked once. 0 when no context can be had.
+int largestTextureSize();
+
 } // namespace planargl

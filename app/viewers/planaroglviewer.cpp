@@ -64,8 +64,8 @@ unsigned int PlanarOGLViewer::makeImageTexture()
 {
     // A picture one pixel wide (a 1 x 1 PNG, a thin strip) is shown like any
     // other.
-    if (!browser || imageWidth < 1 || imageHeight < 1) return 0;
     releaseTexture();
+    if (!browser || imageWidth < 1 || imageHeight < 1) return 0;
     glGenTextures(1, &textureId);
     glBindTexture(GL_TEXTURE_2D, textureId);
     // GL reads rows bottom to top.

@@ -104,7 +104,8 @@ void VolumeOGLViewer::newVolumeItemForInspection(int index, QString path)
     update();
     mainWindow->updateCrossCoords();
 
-    mainWindow->setCoverThumbnailFromViewer(index, false);
+    inspectedCover = {index, path, LXFilesMode};
+    mainWindow->setCoverThumbnailFromViewer(inspectedCover, false);
 
     makeSliceImages();
     drawTileSeparators();
