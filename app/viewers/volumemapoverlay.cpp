@@ -62,7 +62,9 @@ bool VolumeMapOverlay::beginPicture(DocVMR *volume, const VolumeColorTable &tabl
     m_dim[0] = volume->dimX, m_dim[1] = volume->dimY, m_dim[2] = volume->dimZ;
     m_cross[0] = crossX, m_cross[1] = crossY, m_cross[2] = crossZ;
 
-    const int selected = set->selectedCount;
+    // Entries beyond the list of selected maps select nothing.
+    const int selected = qMin(set->selectedCount, qint32(set->selectedMaps.size()));
+    if (selected <= 0) return false;
     for (int k = 0; k < 3; ++k) {
         QVector<int> &buffer = mapColorBuffers[k];
         if (buffer.isEmpty()) buffer.resize(10);
@@ -77,8 +79,7 @@ bool VolumeMapOverlay::beginPicture(DocVMR *volume, const VolumeColorTable &tabl
 
     // Buffer entry i belongs to the i-th map taken; an entry that names no
     // map, or a map without values, colours nothing.
-    const int entries = qMin(selected, int(set->selectedMaps.size()));
-    for (int i = 0; i < entries; ++i) {
+    for (int i = 0; i < selected; ++i) {
         const qint32 index = set->selectedMaps.at(i);
         VMPMap *m = index >= 0 && index < set->maps.size() ? set->maps.at(index) : nullptr;
         if (!m || !m->values) continue;
@@ -201,7 +202,7 @@ Q_ALWAYS_INLINE bool VolumeMapOverlay::mayColor(const Layer &layer, float v)
            (layer.negative && -v > layer.lower);
 }
 
-Q_ALWAYS_INLINE bool VolumeMapOverlay::mayColorAny(const Layer &layer, const float *v, size_t n)
+Q_ALWAYS_INLINE int VolumeMapOverlay::mayColorCount(const Layer &layer, const float *v, size_t n)
 {
     // The tests of mayColor as limits, so that a full block becomes a
     // vector loop: a sign that is not shown has a limit no number passes
@@ -209,15 +210,15 @@ Q_ALWAYS_INLINE bool VolumeMapOverlay::mayColorAny(const Layer &layer, const flo
     const float infinity = std::numeric_limits<float>::infinity();
     const float positive = layer.lagMap ? -infinity : (layer.positive ? layer.lower : infinity);
     const float negative = layer.negative ? layer.lower : infinity;
-    int any = 0;
+    int count = 0;
     if (n == ScanBlock) {
         for (size_t k = 0; k < ScanBlock; ++k)
-            any |= int(v[k] >= positive) | int(-v[k] > negative);
+            count += int(v[k] >= positive) | int(-v[k] > negative);
     } else {
         for (size_t k = 0; k < n; ++k)
-            any |= int(v[k] >= positive) | int(-v[k] > negative);
+            count += int(v[k] >= positive) | int(-v[k] > negative);
     }
-    return any != 0;
+    return count;
 }
 
 Q_ALWAYS_INLINE int VolumeMapOverlay::plainIndex(const PlainTest &test, float v)
@@ -336,22 +337,31 @@ void VolumeMapOverlay::paintPlanes(QImage &picture, const SliceTileLayout &layou
             at[v] = b;
             const qint64 row = (b - lo[v]) * rowStride;
             const qsizetype rowPixel = origin + (b - lo[v]) * across;
+            // Rows far apart in the maps are asked for a few rows ahead.
+            if (b + 4 <= hi[v] && rowStride > qint64(length)) {
+                for (size_t i = 0; i < layers; ++i)
+                    for (size_t k = 0; k < length; k += 16)
+                        __builtin_prefetch(bases[i] + row + 4 * rowStride + qint64(k));
+            }
             for (size_t a0 = 0; a0 < length; a0 += ScanBlock) {
                 // Runs of values that no map lets through are passed over
                 // a block at a time.
                 const size_t n = qMin(ScanBlock, length - a0);
-                bool any = false;
-                for (size_t i = 0; i < layers && !any; ++i)
-                    any = mayColorAny(m_layers[i], bases[i] + row + a0, n);
-                if (!any) continue;
+                int candidates = 0;
+                for (size_t i = 0; i < layers && candidates == 0; ++i)
+                    candidates = mayColorCount(m_layers[i], bases[i] + row + a0, n);
+                if (candidates == 0) continue;
                 if (plain) {
+                    // The table entries of the whole block at once, or of
+                    // its few candidates alone.
                     int indices[ScanBlock];
                     const float *values = bases[0] + row + a0;
-                    if (n == ScanBlock) {
+                    if (n == ScanBlock && candidates > int(ScanBlock / 4)) {
                         plainIndices(test, values, indices);
                     } else {
                         for (size_t k = 0; k < n; ++k)
-                            indices[k] = plainIndex(test, values[k]);
+                            indices[k] =
+                                mayColor(first, values[k]) ? plainIndex(test, values[k]) : -1;
                     }
                     for (size_t k = 0; k < n; ++k) {
                         const int index = indices[k];
@@ -392,13 +402,13 @@ void VolumeMapOverlay::paintPlanes(QImage &picture, const SliceTileLayout &layou
 bool VolumeMapOverlay::fillSlab(int x, const int lo[3], const int hi[3])
 {
     // Each value read along x brings the next ones in x with it: keep the
-    // planes of up to 16 of them, within 16 M values in all. The planes lie
+    // planes of up to 16 of them, within 4 M values in all. The planes lie
     // a little more than a plane apart, so that the 16 written side by side
     // do not share cache sets.
     const size_t length = size_t(hi[1] - lo[1] + 1);
     const size_t area = length * size_t(hi[2] - lo[2] + 1);
     const size_t spacing = area + 16;
-    const int width = int(qBound<size_t>(1, (size_t(1) << 24) / (spacing * m_layers.size()), 16));
+    const int width = int(qBound<size_t>(1, (size_t(1) << 22) / (spacing * m_layers.size()), 16));
     PlaneSlab &slab = m_slab;
     slab.first = lo[0] + (x - lo[0]) / width * width;
     slab.last = qMin(slab.first + width - 1, hi[0]);

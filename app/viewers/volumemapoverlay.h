@@ -130,8 +130,8 @@ private:
     static int plainIndex(const PlainTest &test, float value);
     // The same for a block of ScanBlock values.
     static void plainIndices(const PlainTest &test, const float *values, int *indices);
-    // The same for n values; true when the map could colour any of them.
-    static bool mayColorAny(const Layer &layer, const float *values, size_t n);
+    // The same for n values: how many of them the map could colour.
+    static int mayColorCount(const Layer &layer, const float *values, size_t n);
     static constexpr size_t ScanBlock = 16;
     // One map's colour at a voxel of value v over the voxel's own colour,
     // as an opaque pixel, or 0 for none; i is the map's entry.
