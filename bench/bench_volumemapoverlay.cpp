@@ -250,19 +250,6 @@ void BM_ThresholdChange(benchmark::State &state)
 }
 BENCHMARK(BM_ThresholdChange)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and remembers whether any case reported an error.
-class ErrorReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.error_occurred) failed = true;
-    }
-    bool failed = false;
-};
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -273,8 +260,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
     workDir = &dir;
-    ErrorReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // A case that reports an error fails the smoke run (bench/CMakeLists.txt).
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return reporter.failed ? 1 : 0;
+    return 0;
 }

@@ -17,8 +17,8 @@
 
 class DocVMR;
 class QListWidgetItem;
-class VMPMap;
 class QTimeLine;
+class VMPMap;
 
 // The inspection view of an anatomical volume (page 2 of the main window's
 // stack). It shows the current volume of the document core as one square
