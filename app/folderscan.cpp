@@ -22,21 +22,31 @@ QStringList suffixesForMode(BrowsingMode mode)
     return {QStringLiteral(".srf"), QStringLiteral(".vmr")};
 }
 
-} // namespace
-
-QStringList namePatternsForMode(BrowsingMode mode)
+QStringList patternsOf(const QStringList &suffixes)
 {
-    QStringList patterns = suffixesForMode(mode);
+    QStringList patterns = suffixes;
     for (QString &p : patterns)
         p.prepend(QLatin1Char('*'));
     return patterns;
 }
 
+} // namespace
+
+QStringList namePatternsForMode(BrowsingMode mode)
+{
+    return patternsOf(suffixesForMode(mode));
+}
+
 QStringList listFolderForMode(QDir &dir, BrowsingMode mode)
+{
+    return listFolderFiles(dir, suffixesForMode(mode));
+}
+
+QStringList listFolderFiles(QDir &dir, const QStringList &suffixes)
 {
     dir.setFilter(QDir::Files | QDir::NoSymLinks);
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    dir.setNameFilters(namePatternsForMode(mode));
+    dir.setNameFilters(patternsOf(suffixes));
 
     // What dir.entryList() gives, joined to the folder's path, without its
     // per-name pattern matching and file-information copies, which cost
@@ -44,7 +54,6 @@ QStringList listFolderForMode(QDir &dir, BrowsingMode mode)
     // plain suffixes, and the order is that of the lower-case names, ties
     // kept in listing order. The iterator joins path and name as joinPath
     // does (the path of a QDir ends in a slash only at the root).
-    const QStringList suffixes = suffixesForMode(mode);
     struct Entry
     {
         QString key;

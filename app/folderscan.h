@@ -12,5 +12,9 @@
 // path joined with the file name.
 QStringList listFolderForMode(QDir &dir, BrowsingMode mode);
 
+// The same for the files whose names end in one of the suffixes (".vmp"),
+// matched without regard to case; dir keeps the patterns "*<suffix>".
+QStringList listFolderFiles(QDir &dir, const QStringList &suffixes);
+
 // The name patterns of a mode, in the order the scan applies them.
 QStringList namePatternsForMode(BrowsingMode mode);

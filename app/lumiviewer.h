@@ -35,6 +35,7 @@ class QStackedWidget;
 class QTimer;
 class QToolBar;
 class QTreeView;
+struct StatMapSettings;
 
 // The main window and hub of the viewer: the cover-flow strip above a stack
 // of the four views, the folder and favourites docks, the property panel and
@@ -78,6 +79,16 @@ public:
     void setPropertyFontSize(float pointSize);
     void fillVolumeMapLists();
     void fillMeshMapLists();
+    // Whether a surface-map file is made for a mesh of vertexCount vertices,
+    // from its first 6 bytes; false for anything but a regular file.
+    static bool isMapFileForMesh(const QString &path, int vertexCount);
+    // Sets the five map controls from a map just selected, without reaching
+    // the panel's slots. A spin box that now shows another value gives it
+    // back to the map, as if typed in (the threshold as the box rounds it,
+    // then the threshold rule), unless the map's value lies outside the
+    // box's range: the box then shows the nearest value it can hold and the
+    // map keeps its own. Without withClusterSize the cluster size box stays.
+    void showMapSettings(StatMapSettings &map, bool withClusterSize = true);
 
     // Thumbnails made from the views, for the cover a view shows: from the
     // picture of the picture, volume or raw slice view (by browsing mode), or

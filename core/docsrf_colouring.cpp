@@ -4,6 +4,7 @@
 #include "docsrf.h"
 
 #include "docsmp.h"
+#include "lxmath.h"
 #include "lxstcore.h"
 #include "smpmap.h"
 #include "srfneighbors.h"
@@ -17,23 +18,8 @@ namespace {
 // Marks a working-array entry of a vertex that a map does not colour.
 constexpr VertexColorCode NotColored = -1;
 
-// 0 unless above 0, 1 above 1 (so not a number gives 0).
-inline float clampUnit(float t)
-{
-    if (!(t > 0.0f)) return 0.0f;
-    return t > 1.0f ? 1.0f : t;
-}
-
-// A position times the last entry of a table range, truncated and kept in
-// 0..last; not a number gives the first entry. Clamped as a float, so that
-// no value can overflow the conversion.
-inline int tableIndex(float position, int last)
-{
-    const float f = position * float(last);
-    if (!(f > 0.0f)) return 0;
-    if (f >= float(last)) return last;
-    return int(f);
-}
+using lx::clampUnit;
+using lx::tableIndex;
 
 // The colouring of one map: its settings, read once per call.
 class MapColoring

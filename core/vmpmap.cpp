@@ -42,6 +42,17 @@ bool makeRoom(qint32 *&block, qint32 &capacity, qint64 used, int width, qint32 &
 
 } // namespace
 
+VMPMap::JoinRule::JoinRule(const VMPMap &map)
+    : m_values(map.values), m_xStart(map.mapSet->xStart), m_xEnd(map.mapSet->xEnd),
+      m_yStart(map.mapSet->yStart), m_yEnd(map.mapSet->yEnd), m_zStart(map.mapSet->zStart),
+      m_zEnd(map.mapSet->zEnd), m_ex(qint64(m_xEnd) - m_xStart + 1),
+      m_exy(m_ex * (qint64(m_yEnd) - m_yStart + 1)), m_lagMap(map.mapType == 3),
+      m_positive(map.signMode == 1 || map.signMode == 3),
+      m_negative((map.signMode == 2 || map.signMode == 3) && map.lowerThreshold > 0.0f),
+      m_lower(map.lowerThreshold)
+{
+}
+
 VMPMap::VMPMap(DocVMP *owner) : mapSet(owner)
 {
     clusterCheck = false;
@@ -83,28 +94,7 @@ bool VMPMap::checkClusterSize(qint32 x, qint32 y, qint32 z, bool collectAll, boo
     const qint64 strideY = dimX;
     const qint64 strideZ = qint64(dimX) * dimY;
 
-    const DocVMP &set = *mapSet;
-    const qint64 ex = qint64(set.xEnd) - set.xStart + 1;
-    const qint64 exy = ex * (qint64(set.yEnd) - set.yStart + 1);
-    const float *mapValues = values;
-    const bool lagMap = mapType == 3;
-    const bool positive = signMode == 1 || signMode == 3;
-    const bool negative = (signMode == 2 || signMode == 3) && lowerThreshold > 0.0f;
-    const float lower = lowerThreshold;
-
-    // The map value at a voxel: 0 outside the box, only the fraction for lag
-    // maps. Comparisons with a value that is not a number are false, so such
-    // a value never joins.
-    auto joins = [&](qint32 vx, qint32 vy, qint32 vz) {
-        float v = 0.0f;
-        if (mapValues && vx >= set.xStart && vx <= set.xEnd && vy >= set.yStart && vy <= set.yEnd &&
-            vz >= set.zStart && vz <= set.zEnd) {
-            v = mapValues[(qint64(vz) - set.zStart) * exy + (qint64(vy) - set.yStart) * ex +
-                          (qint64(vx) - set.xStart)];
-            if (lagMap) v -= std::trunc(v);
-        }
-        return (positive && v >= lower) || (negative && -v >= lower);
-    };
+    const JoinRule rule(*this);
 
     qint64 stackSize = 0;
     qint64 visited = 0;
@@ -116,7 +106,7 @@ bool VMPMap::checkClusterSize(qint32 x, qint32 y, qint32 z, bool collectAll, boo
         voxels[index] = 255;
     };
     auto consider = [&](qint32 vx, qint32 vy, qint32 vz, qint64 index) {
-        if (voxels[index] != 255 && joins(vx, vy, vz)) mark(vx, vy, vz, index);
+        if (voxels[index] != 255 && rule.joins(vx, vy, vz)) mark(vx, vy, vz, index);
     };
 
     mark(x, y, z, x + strideY * y + strideZ * z);

@@ -2,6 +2,8 @@
 
 #include "statmapsettings.h"
 
+#include <cmath>
+
 #include <QString>
 #include <QVector>
 
@@ -38,6 +40,36 @@ public:
     // are used as marks while it runs and are all given back. False when the
     // seed lies outside the volume or a buffer cannot be had.
     bool checkClusterSize(qint32 x, qint32 y, qint32 z, bool collectAll, bool restrictToBox);
+
+    // Whether a voxel's map value lets it join a cluster (the value rule of
+    // checkClusterSize alone: bounds and anatomical bytes are the caller's),
+    // with the map's settings and its set's box read once.
+    class JoinRule
+    {
+    public:
+        explicit JoinRule(const VMPMap &map);
+        bool joins(qint32 x, qint32 y, qint32 z) const
+        {
+            // 0 outside the box; only the fraction for lag maps. Comparisons
+            // with a value that is not a number are false, so such a value
+            // never joins.
+            float v = 0.0f;
+            if (m_values && x >= m_xStart && x <= m_xEnd && y >= m_yStart && y <= m_yEnd &&
+                z >= m_zStart && z <= m_zEnd) {
+                v = m_values[(qint64(z) - m_zStart) * m_exy + (qint64(y) - m_yStart) * m_ex +
+                             (qint64(x) - m_xStart)];
+                if (m_lagMap) v -= std::trunc(v);
+            }
+            return (m_positive && v >= m_lower) || (m_negative && -v >= m_lower);
+        }
+
+    private:
+        const float *m_values;
+        qint32 m_xStart, m_xEnd, m_yStart, m_yEnd, m_zStart, m_zEnd;
+        qint64 m_ex, m_exy;
+        bool m_lagMap, m_positive, m_negative;
+        float m_lower;
+    };
 
     DocVMP *mapSet;
     float *values = nullptr; // C heap, one value per voxel of the set's box

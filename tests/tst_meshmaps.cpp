@@ -194,8 +194,9 @@ void TestMeshMaps::settersRecolourAtOnce()
 }
 
 // Selecting a map sets the panel's five controls from it without reaching
-// the panel's slots; a spin box that cannot hold the map's value exactly
-// gives the map its own value, and the threshold rule follows.
+// the panel's slots; a threshold the spin box rounds comes back to the map,
+// and the threshold rule follows, while a cluster size beyond the box's
+// range is shown clamped and stays the map's own.
 void TestMeshMaps::panelHoldsTheSelectedMapsSettings()
 {
     SmpContent smp = sampleSurfaceMaps(m_brain);
@@ -217,7 +218,7 @@ void TestMeshMaps::panelHoldsTheSelectedMapsSettings()
     QCOMPARE(first->lowerThreshold, 4.0f);
     QCOMPARE(first->upperThreshold, 4.005f); // still above the lower one
     QCOMPARE(m_window->clusterSizeSpinBox->value(), 10000);
-    QCOMPARE(first->clusterSize, 10000);
+    QCOMPARE(first->clusterSize, 20000);
     QVERIFY(!m_window->clusterSizeCheckBox->isChecked());
     QVERIFY(m_window->showPositiveCheckBox->isChecked());
     QVERIFY(m_window->showNegativeCheckBox->isChecked());

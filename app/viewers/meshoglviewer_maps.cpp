@@ -10,11 +10,7 @@
 #include "pathhelpers.h"
 #include "smpmap.h"
 
-#include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QListWidget>
-#include <QSignalBlocker>
-#include <QSpinBox>
 
 void MeshOGLViewer::clickedMap(QListWidgetItem *item)
 {
@@ -49,37 +45,13 @@ void MeshOGLViewer::clickedSubMap(QListWidgetItem *)
     DocSMP *set = mesh->surfaceMaps;
     QListWidget *list = w->subMapsList;
     if (!list || list->count() != set->maps.size() || list->currentRow() < 0) return;
-    if (!w->thresholdSpinBox || !w->clusterSizeSpinBox || !w->clusterSizeCheckBox ||
-        !w->showPositiveCheckBox || !w->showNegativeCheckBox)
-        return;
     const int row = list->currentRow();
     set->selectedCount = 1;
     if (set->selectedMaps.empty()) set->selectedMaps.resize(1);
     set->selectedMaps[0] = row;
-    SMPMap *map = set->maps.at(row);
-
-    // The panel shows the map's settings. A spin box that changes takes the
-    // setting as it can hold it (rounded, within its range), and the map
-    // then takes that value, as if it had been typed in; the view applies
-    // it here itself rather than through the panel's signal.
-    const double shownThreshold = w->thresholdSpinBox->value();
-    const int shownClusterSize = w->clusterSizeSpinBox->value();
-    {
-        const QSignalBlocker thresholdBlocker(w->thresholdSpinBox);
-        const QSignalBlocker clusterBlocker(w->clusterSizeSpinBox);
-        w->thresholdSpinBox->setValue(double(map->lowerThreshold));
-        w->clusterSizeSpinBox->setValue(map->clusterSize);
-    }
-    if (w->thresholdSpinBox->value() != shownThreshold) {
-        map->lowerThreshold = float(w->thresholdSpinBox->value());
-        map->fixThresholds();
-    }
-    if (w->clusterSizeSpinBox->value() != shownClusterSize)
-        map->clusterSize = w->clusterSizeSpinBox->value();
-    // Check boxes set from code do not reach the panel's slots.
-    w->clusterSizeCheckBox->setChecked(map->clusterCheck);
-    w->showPositiveCheckBox->setChecked(map->signMode == 1 || map->signMode == 3);
-    w->showNegativeCheckBox->setChecked(map->signMode == 2 || map->signMode == 3);
+    // The panel shows the map's settings; a threshold the spin box rounds
+    // comes back to the map.
+    w->showMapSettings(*set->maps.at(row));
 
     recolorFromMaps();
 }

@@ -32,6 +32,19 @@ public:
     bool voxelAtPixel(int ix, int iy, int crossX, int crossY, int crossZ, int &x, int &y, int &z,
                       int &column, int &row) const;
 
+    // The picture pixel (ix, iy) that shows the voxel (x, y, z) in a tile:
+    // 0 sagittal, 1 coronal, 2 transversal.
+    void pixelOfVoxel(int tile, int x, int y, int z, int &ix, int &iy) const
+    {
+        if (tile == 0) {
+            ix = offX + x, iy = offY + y;
+        } else if (tile == 1) {
+            ix = n + offZ + z, iy = offY + y;
+        } else {
+            ix = n + offZ + z, iy = n + offX + x;
+        }
+    }
+
     int dimX = 0;
     int dimY = 0;
     int dimZ = 0;

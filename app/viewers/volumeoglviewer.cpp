@@ -72,6 +72,7 @@ void VolumeOGLViewer::newVolumeItemForInspection(int index, QString path)
     }
     DocVMR *volume = currentVolume();
     if (!volume) return;
+    volumeMapOverlay.forgetMaps();
 
     dimX = volume->dimX;
     dimY = volume->dimY;
@@ -125,7 +126,3 @@ void VolumeOGLViewer::rebuildSliceView(bool separators, bool labels, bool crossL
     repaint();
     if (mainWindow) mainWindow->updateCrossCoords();
 }
-
-void VolumeOGLViewer::clickedMap(QListWidgetItem *) {}
-
-void VolumeOGLViewer::clickedSubMap(QListWidgetItem *) {}

@@ -7,14 +7,18 @@
 #include "sliceviewmapping.h"
 #include "viewclock.h"
 #include "volumecolortable.h"
+#include "volumemapoverlay.h"
 
 #include <QImage>
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class DocVMR;
 class QListWidgetItem;
 class QTimeLine;
+class VMPMap;
 
 // The inspection view of an anatomical volume (page 2 of the main window's
 // stack). It shows the current volume of the document core as one square
@@ -36,8 +40,9 @@ class QTimeLine;
 //
 // The work is split over volumeoglviewer.cpp (construction, loading, slots),
 // volumeoglviewer_picture.cpp (picture and colours), volumeoglviewer_paint.cpp
-// (texture, projection, painting) and volumeoglviewer_input.cpp (mouse, keys,
-// gestures, animations).
+// (texture, projection, painting), volumeoglviewer_input.cpp (mouse, keys,
+// gestures, animations) and volumeoglviewer_maps.cpp (volume maps and the map
+// panel's settings).
 class VolumeOGLViewer : public OGLViewerBase, public PlanarViewState
 {
     Q_OBJECT
@@ -69,6 +74,17 @@ public:
     // usable picture size.
     bool setProjection(double aspect);
     SliceViewState viewState() const;
+
+    // Volume maps (volumeoglviewer_maps.cpp). Loads a map file of either
+    // generation into the volume and lists its maps in the map panel; a file
+    // that neither reader takes leaves the lists and the picture.
+    void loadMapFile(const QString &path);
+    // The displayed map's settings, each followed by a new picture; they do
+    // nothing unless exactly one display map is selected.
+    void setMapThreshold(float threshold);
+    void setMapClusterSize(int size);
+    void setMapClusterSizeEnabled(bool on);
+    void setMapPosNegValues(int mode); // 0 none, 1 positive, 2 negative, 3 both
 
     // Input (volumeoglviewer_input.cpp).
     // The voxel under (lastCrossMouseX, lastCrossMouseY), with its tile
@@ -119,9 +135,13 @@ public:
     QTimeLine *translationTimeLine = nullptr;
     QTimeLine *zoomTimeLine = nullptr;
     QTimeLine *crossTimeLine = nullptr;
-    // Red, green and blue of each selected display map at one voxel, for the
-    // map overlay.
-    QVector<int> mapColorBuffers[3];
+    // The colours of the selected display maps over the planes; it holds the
+    // per-map colour buffers of the voxel being coloured.
+    VolumeMapOverlay volumeMapOverlay;
+    // Resamples the chosen newer-format map onto the volume's voxels, under
+    // the wait cursor; when empty, DocVMR::prepareDisplayMaps with trilinear
+    // interpolation. Tests and benchmarks wrap it to watch it.
+    std::function<void(DocVMR *)> resampleForDisplay;
     int lastCrossMouseX = 0;
     int lastCrossMouseY = 0;
     ViewClock gestureClock;
@@ -155,8 +175,8 @@ protected:
 
 private:
     DocVMR *currentVolume() const;
-    // Colours of the volume's selected maps over the anatomy; none yet.
-    SlicePicture::VoxelOverlay mapOverlay(DocVMR *volume);
+    // The map the setters change (the only one selected), or null.
+    VMPMap *displayedMap() const;
 
     void uploadSliceTexture();
     void releaseGLObjects();

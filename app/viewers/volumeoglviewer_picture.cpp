@@ -15,11 +15,6 @@ void VolumeOGLViewer::voxelColor(int value, int &red, int &green, int &blue) con
     colorTable.voxelColor(value, red, green, blue);
 }
 
-SlicePicture::VoxelOverlay VolumeOGLViewer::mapOverlay(DocVMR *)
-{
-    return {};
-}
-
 void VolumeOGLViewer::makeSliceImages()
 {
     // Nothing before this view has loaded a volume, whatever the core holds.
@@ -28,8 +23,11 @@ void VolumeOGLViewer::makeSliceImages()
     if (!volume || !volume->voxels) return;
     const SliceTileLayout layout(volume->dimX, volume->dimY, volume->dimZ);
     if (layout.isEmpty()) return;
-    SlicePicture::build(sliceImage, layout, volume->voxels, crossX, crossY, crossZ, colorTable,
-                        mapOverlay(volume));
+    SlicePicture::build(sliceImage, layout, volume->voxels, crossX, crossY, crossZ, colorTable);
+    // The selected maps over the planes, each voxel's colour replaced where
+    // a map colours it.
+    if (volumeMapOverlay.beginPicture(volume, colorTable, crossX, crossY, crossZ))
+        volumeMapOverlay.paintPlanes(sliceImage, layout);
 }
 
 void VolumeOGLViewer::drawTileSeparators()
