@@ -180,8 +180,15 @@ bool DocSMP::read(QIODevice *device, const QString &path)
 bool DocSRF::loadSMP(const QString &path)
 {
     if (!QFileInfo::exists(path)) return false;
+    // Read into a set of its own: a file that cannot be read leaves the
+    // mesh's maps as they were.
+    auto *set = new (std::nothrow) DocSMP(this);
+    if (!set) return false;
+    if (!set->load(path)) {
+        delete set;
+        return false;
+    }
     delete surfaceMaps;
-    surfaceMaps = new (std::nothrow) DocSMP(this);
-    if (!surfaceMaps) return false;
-    return surfaceMaps->load(path);
+    surfaceMaps = set;
+    return true;
 }

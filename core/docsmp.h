@@ -11,7 +11,7 @@ class SMPMap;
 
 // The surface-map set of a mesh (.smp): the maps in file order and which of
 // them are shown. Owned by its DocSRF (surfaceMaps), which deletes it and
-// replaces it with every new map file.
+// replaces it with every map file it reads.
 //
 // Only the first selectedCount entries of selectedMaps count; an entry
 // outside 0..maps.size()-1 stands for map 0 (see selectedMap).

@@ -67,8 +67,7 @@ public:
 
     // Surface maps (docsmp.cpp, docsrf_colouring.cpp).
     // Replaces the map set with a new one read from path; false, with the
-    // old set kept, when no such file exists, and false with an empty set
-    // when it cannot be read.
+    // old set kept as it was, when no such file exists or it cannot be read.
     bool loadSMP(const QString &path);
     // Colours the vertices from the selected maps of the set: the caller
     // restores the codes as read first (restoreOrSaveVertexColors). Leaves

@@ -46,12 +46,14 @@ public:
 
     // Volume maps (docvmr_maps.cpp). The loaders return 0 when the file is
     // missing or cannot be read for this volume, 1 on success and 2 for a
-    // file of the other generation; a missing file leaves both sets alone.
+    // file of the other generation. Only a successful load changes the
+    // sets: on 0 or 2 both stay as they were, selection included.
     //
-    // Reads an older-format .vmp file into a new displayMaps.
+    // Reads an older-format .vmp file into a new displayMaps and drops
+    // v6Maps.
     int loadVMP(const QString &path);
-    // Reads a newer-format file into a new v6Maps (dropped again on 2);
-    // displayMaps is not touched.
+    // Reads a newer-format file into a new v6Maps and drops displayMaps,
+    // which prepareDisplayMaps builds from it.
     int loadVMPv6(const QString &path);
     // Rebuilds displayMaps from the selected maps of v6Maps, resampled onto
     // the volume's voxels (interpolate 0: nearest, otherwise trilinear), each

@@ -204,22 +204,39 @@ float isZero(float v)
 int DocVMR::loadVMP(const QString &path)
 {
     if (!QFileInfo::exists(path)) return 0;
+    // Read into a set of its own: a file that cannot be read leaves the
+    // volume's maps as they were.
+    auto *set = new DocVMP(this);
+    const int result = set->load(path);
+    if (result != 1) {
+        delete set;
+        return result;
+    }
     delete displayMaps;
-    displayMaps = new DocVMP(this);
-    return displayMaps->load(path);
+    displayMaps = set;
+    // The maps of a newer-format file loaded before are no longer the
+    // volume's: the view tells the generation by v6Maps.
+    delete v6Maps;
+    v6Maps = nullptr;
+    return 1;
 }
 
 int DocVMR::loadVMPv6(const QString &path)
 {
     if (!QFileInfo::exists(path)) return 0;
-    delete v6Maps;
-    v6Maps = new DocVMPv6(this);
-    const int result = v6Maps->load(path);
-    if (result == 2) {
-        delete v6Maps;
-        v6Maps = nullptr;
+    auto *set = new DocVMPv6(this);
+    const int result = set->load(path);
+    if (result != 1) {
+        delete set;
+        return result;
     }
-    return result;
+    delete v6Maps;
+    v6Maps = set;
+    // The display set came from the previous map file; it is built again
+    // from the maps of this one when one is selected.
+    delete displayMaps;
+    displayMaps = nullptr;
+    return 1;
 }
 
 void DocVMR::prepareDisplayMaps(int interpolate)

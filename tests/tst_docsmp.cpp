@@ -203,19 +203,30 @@ void TestDocSMP::refused_data()
     QTest::newRow("empty file") << QByteArray();
 }
 
-// A file that is refused or whose counts it cannot hold leaves the mesh
-// with an empty set, never with a part of the file.
+// A file that is refused or whose counts it cannot hold is not loaded: the
+// reader itself keeps no part of it, and the mesh keeps its previous set
+// with its maps and selection.
 void TestDocSMP::refused()
 {
     QFETCH(QByteArray, bytes);
-    QVERIFY(readMaps(*m_mesh, writeSmp(sevenMaps(4))));
     const QString path = m_dir.filePath("refused.smp");
     QVERIFY(writeFileBytes(path, bytes));
+    DocSMP fresh(m_mesh);
+    QVERIFY(!fresh.load(path));
+    QVERIFY(fresh.maps.isEmpty());
+    QCOMPARE(fresh.selectedSlots(), 0);
+
+    QVERIFY(readMaps(*m_mesh, writeSmp(sevenMaps(4))));
+    DocSMP *before = m_mesh->surfaceMaps;
+    before->selectedCount = 1;
+    before->selectedMaps[0] = 3;
+    const float *values = before->maps[3]->values;
     QVERIFY(!m_mesh->loadSMP(path));
-    QVERIFY(m_mesh->surfaceMaps);
-    QVERIFY(m_mesh->surfaceMaps->maps.isEmpty());
-    QCOMPARE(m_mesh->surfaceMaps->selectedSlots(), 0);
-    QCOMPARE(m_mesh->surfaceMaps->fileName, QStringLiteral("untitled.smp"));
+    QCOMPARE(m_mesh->surfaceMaps, before);
+    QCOMPARE(before->maps.size(), 7);
+    QCOMPARE(before->selectedMap(0), before->maps[3]);
+    QCOMPARE(before->maps[3]->values, values);
+    QCOMPARE(before->fileName, QStringLiteral("fixture.smp"));
 }
 
 // A file with no maps loads, a values block cut short within its second

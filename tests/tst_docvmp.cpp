@@ -292,29 +292,55 @@ void TestDocVMP::truncatedValues()
     QCOMPARE(less.load(write(bytes.left(bytes.size() - values / 2 - 4))), 0);
 }
 
-// The volume's loader: a missing file changes nothing; any other file
-// replaces the display set, which stays empty when the file is refused.
+// The volume's loader replaces the display set only with a file it reads:
+// a missing, refused or newer-format file leaves the set, its maps and its
+// selection as they were.
 void TestDocVMP::loadThroughVolume()
 {
     LXSTCore core;
     DocVMR volume(&core);
     setUpVolume(volume, 12, 10, 8);
-    QCOMPARE(volume.loadVMP(write(writeVmp(twoMaps(2)), "a.vmp")), 1);
-    DocVMP *first = volume.displayMaps;
-    QVERIFY(first);
-    QCOMPARE(first->volume, &volume);
-    QCOMPARE(first->maps.size(), 2);
-    QCOMPARE(first->maps[1]->mapSet, first);
+    const QString first = write(writeVmp(twoMaps(2)), "a.vmp");
+    QCOMPARE(volume.loadVMP(first), 1);
+    DocVMP *set = volume.displayMaps;
+    QVERIFY(set);
+    QCOMPARE(set->volume, &volume);
+    QCOMPARE(set->maps.size(), 2);
+    QCOMPARE(set->maps[1]->mapSet, set);
+    set->selectedCount = 1;
+    set->selectedMaps[0] = 1;
+    const float *values = set->maps[1]->values;
 
-    QCOMPARE(volume.loadVMP(m_dir.filePath("missing.vmp")), 0);
-    QCOMPARE(volume.displayMaps, first);
-
-    VmpContent other = twoMaps(4);
-    other.volumeDim[0] = 64;
-    QCOMPARE(volume.loadVMP(write(writeVmp(other), "b.vmp")), 0);
-    QVERIFY(volume.displayMaps);
-    QVERIFY(volume.displayMaps->maps.isEmpty());
+    VmpContent otherVolume = twoMaps(4);
+    otherVolume.volumeDim[0] = 64;
+    VmpContent coarse = twoMaps(4);
+    coarse.box[6] = 2;
+    QByteArray newer = le32(qint32(0xa1b2c3d4));
+    newer.append(QByteArray(40, '\0'));
+    const struct
+    {
+        QString path;
+        int result;
+    } failures[] = {{m_dir.filePath("missing.vmp"), 0},
+                    {write(writeVmp(otherVolume), "b.vmp"), 0},
+                    {write(writeVmp(coarse), "c.vmp"), 0},
+                    {write(writeVmp(VmpContent()), "d.vmp"), 0}, // no maps
+                    {write(newer, "e.vmp"), 2}};
+    for (const auto &f : failures) {
+        QCOMPARE(volume.loadVMP(f.path), f.result);
+        QCOMPARE(volume.displayMaps, set);
+        QCOMPARE(set->maps.size(), 2);
+        QCOMPARE(set->selectedCount, 1);
+        QCOMPARE(set->selectedMaps[0], 1);
+        QCOMPARE(set->maps[1]->values, values);
+        QCOMPARE(set->fileName, first);
+    }
     QCOMPARE(volume.v6Maps, nullptr);
+
+    const QString next = write(writeVmp(twoMaps(3)), "f.vmp");
+    QCOMPARE(volume.loadVMP(next), 1);
+    QCOMPARE(volume.displayMaps->fileName, next);
+    QCOMPARE(volume.displayMaps->selectedCount, 0);
 }
 
 void TestDocVMP::clusterCheck_data()

@@ -76,6 +76,23 @@ VmpV6Content twoComponents(int version)
     return v;
 }
 
+// An older-format file for the reader tests' volume: two maps over a
+// 2 x 2 x 2 box.
+VmpContent olderMaps()
+{
+    VmpContent v;
+    v.volumeDim[0] = v.volumeDim[1] = v.volumeDim[2] = 16;
+    const qint32 box[7] = {0, 1, 0, 1, 0, 1, 1};
+    std::copy(box, box + 7, v.box);
+    for (int m = 0; m < 2; ++m) {
+        VmpMapContent map;
+        map.name = "older " + QByteArray::number(m);
+        map.values = QVector<float>(8, float(m + 5));
+        v.maps.append(map);
+    }
+    return v;
+}
+
 // A set of one map over the box from 0 to span on every axis at resolution r
 // on a 40^3 volume: source value (i, j, k) is xs[i] (0 beyond xs), or
 // 1 + i + 10 j + 100 k when xs is empty.
@@ -111,7 +128,9 @@ private slots:
     void loadResults_data();
     void loadResults();
     void truncatedValues();
-    void loadThroughVolume();
+    void failedLoadKeepsBothSets_data();
+    void failedLoadKeepsBothSets();
+    void successfulLoadReplacesTheOtherGeneration();
     void createMaps();
     void resampling_data();
     void resampling();
@@ -313,34 +332,127 @@ void TestDocVMPv6::truncatedValues()
     QVERIFY(set.maps.isEmpty());
 }
 
-// The volume's loader: a missing file changes nothing; an older-format file
-// drops the new set again (2); otherwise the new set stays, empty when the
-// file was refused. The display set is not touched.
-void TestDocVMPv6::loadThroughVolume()
+void TestDocVMPv6::failedLoadKeepsBothSets_data()
+{
+    QTest::addColumn<bool>("newerBefore"); // the maps on show came from a newer-format file
+    QTest::addColumn<QByteArray>("bytes"); // null: no such file
+    QTest::addColumn<int>("newerResult");
+    QTest::addColumn<int>("olderResult"); // asked only when the newer reader answers 2
+
+    VmpV6Content seven = twoComponents(6);
+    seven.version = 7;
+    VmpV6Content four = twoComponents(4);
+    four.withMagic = true;
+    QByteArray tooMany = writeVmpV6(twoComponents(6));
+    tooMany.replace(8, 4, le32(1000)); // the map count, after magic and versions
+    VmpContent otherVolume = olderMaps();
+    otherVolume.volumeDim[0] = 64;
+    VmpContent noMaps = olderMaps();
+    noMaps.maps.clear();
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        int newer, older;
+    } files[] = {{"missing", QByteArray(), 0, -1},
+                 {"newer format of version 7", writeVmpV6(seven), 0, -1},
+                 {"more maps than the file holds", tooMany, 0, -1},
+                 {"newer format of version 4", writeVmpV6(four), 2, 2},
+                 {"older format for another volume", writeVmp(otherVolume), 2, 0},
+                 {"older format without maps", writeVmp(noMaps), 2, 0},
+                 {"neither format", QByteArray(100, 'x'), 2, 0}};
+    for (bool newerBefore : {false, true}) {
+        for (const auto &f : files)
+            QTest::addRow("%s after %s maps", f.name, newerBefore ? "newer" : "older")
+                << newerBefore << f.bytes << f.newer << f.older;
+    }
+}
+
+// A map file that the volume's loaders do not read leaves both sets as they
+// were: the maps on show, the selection and the display maps drawn from
+// them.
+void TestDocVMPv6::failedLoadKeepsBothSets()
+{
+    QFETCH(bool, newerBefore);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, newerResult);
+    QFETCH(int, olderResult);
+    LXSTCore core;
+    DocVMR volume(&core);
+    setUpOffsetVolume(volume);
+    if (newerBefore) {
+        QCOMPARE(volume.loadVMPv6(write(writeVmpV6(twoComponents(6)), "a.vmp")), 1);
+        volume.v6Maps->selectedCount = 1;
+        volume.v6Maps->selectedMaps[0] = 1;
+        volume.prepareDisplayMaps(1);
+    } else {
+        QCOMPARE(volume.loadVMP(write(writeVmp(olderMaps()), "a.vmp")), 1);
+        volume.displayMaps->selectedCount = 1;
+        volume.displayMaps->selectedMaps[0] = 1;
+    }
+    // What the view shows, by content: a set deleted and made again may
+    // come back at the same address.
+    const auto state = [&volume] {
+        QStringList s;
+        if (const DocVMPv6 *set = volume.v6Maps) {
+            s << set->fileName << QString::number(set->selectedCount);
+            for (const VMPv6Map *m : set->maps)
+                s << m->name;
+            for (qint32 i : set->selectedMaps)
+                s << QString::number(i);
+        }
+        s << QStringLiteral("display");
+        if (const DocVMP *set = volume.displayMaps) {
+            s << set->fileName << QString::number(set->selectedCount);
+            for (const VMPMap *m : set->maps)
+                s << m->name << QString::number(m->values[0]);
+            for (qint32 i : set->selectedMaps)
+                s << QString::number(i);
+        }
+        return s;
+    };
+    const QStringList before = state();
+    QCOMPARE(before.size(), newerBefore ? 12 : 9);
+
+    const QString path = bytes.isNull() ? m_dir.filePath("missing.vmp") : write(bytes, "b.vmp");
+    QCOMPARE(volume.loadVMPv6(path), newerResult);
+    if (newerResult == 2) QCOMPARE(volume.loadVMP(path), olderResult);
+    QCOMPARE(state(), before);
+}
+
+// A map file that is read replaces what the file before left: after an
+// older-format file the volume has no newer-format set (which is how the
+// view tells the generations apart), and after a newer-format file no
+// display maps until one of its maps is selected, also when it has none.
+void TestDocVMPv6::successfulLoadReplacesTheOtherGeneration()
 {
     LXSTCore core;
     DocVMR volume(&core);
     setUpOffsetVolume(volume);
-    auto *display = new DocVMP(&volume);
-    volume.displayMaps = display;
+    const QString older = write(writeVmp(olderMaps()), "older.vmp");
+    const QString newer = write(writeVmpV6(twoComponents(6)), "newer.vmp");
+    VmpV6Content empty = twoComponents(6);
+    empty.maps.clear();
+    const QString none = write(writeVmpV6(empty), "none.vmp");
 
-    QCOMPARE(volume.loadVMPv6(write(writeVmpV6(twoComponents(5)), "a.vmp")), 1);
-    DocVMPv6 *first = volume.v6Maps;
-    QVERIFY(first);
-    QCOMPARE(first->maps.size(), 2);
-    QCOMPARE(first->maps[0]->mapSet, first);
-    QCOMPARE(volume.loadVMPv6(m_dir.filePath("missing.vmp")), 0);
-    QCOMPARE(volume.v6Maps, first);
+    QCOMPARE(volume.loadVMP(older), 1);
+    QCOMPARE(volume.loadVMPv6(newer), 1);
+    QCOMPARE(volume.v6Maps->fileName, newer);
+    QCOMPARE(volume.v6Maps->maps[0]->mapSet, volume.v6Maps);
+    QCOMPARE(volume.displayMaps, nullptr);
+    volume.v6Maps->selectedCount = 1;
+    volume.prepareDisplayMaps(1);
+    QVERIFY(volume.displayMaps);
 
-    QCOMPARE(volume.loadVMPv6(write(writeVmp(VmpContent()), "old.vmp")), 2);
+    QCOMPARE(volume.loadVMP(older), 1);
     QCOMPARE(volume.v6Maps, nullptr);
-    QCOMPARE(volume.loadVMPv6(write(writeVmpV6(twoComponents(5)), "a.vmp")), 1);
-    VmpV6Content seven = twoComponents(6);
-    seven.version = 7;
-    QCOMPARE(volume.loadVMPv6(write(writeVmpV6(seven), "b.vmp")), 0);
+    QCOMPARE(volume.displayMaps->fileName, older);
+    QCOMPARE(volume.displayMaps->maps.size(), 2);
+
+    QCOMPARE(volume.loadVMPv6(none), 1);
     QVERIFY(volume.v6Maps);
     QVERIFY(volume.v6Maps->maps.isEmpty());
-    QCOMPARE(volume.displayMaps, display);
+    QCOMPARE(volume.displayMaps, nullptr);
 }
 
 // createMaps names the maps "Component n" and the parameters "Param n",

@@ -73,6 +73,29 @@ int mapPixels(const QImage &frame, const QRect &region)
     return count;
 }
 
+// The three tiles of a 512 x 512 volume view; the fourth holds no plane.
+const QRect Tiles[3] = {QRect(0, 0, 256, 256), QRect(256, 0, 256, 256), QRect(256, 256, 256, 256)};
+
+// How many of the three tiles show map colours.
+int tilesWithMapColours(const QImage &frame)
+{
+    int tiles = 0;
+    for (const QRect &tile : Tiles)
+        tiles += mapPixels(frame, tile) > 50;
+    return tiles;
+}
+
+// Moves the cross to the centre of the negative blob that the first map of
+// both sample map files has, and builds the picture there.
+void crossAtFirstMapsBlob(VolumeOGLViewer *view)
+{
+    const double c = (HeadSize - 1) / 2.0, s = HeadSize / 256.0;
+    view->crossX = int(c);
+    view->crossY = int(c - 50 * s);
+    view->crossZ = int(c + 20 * s);
+    view->rebuildSliceView(true, view->showLabels, view->showCrossLines);
+}
+
 DocVMR *volumeOf(LumiViewer &w)
 {
     auto *volumes = qobject_cast<DocVMRInterface *>(w.coreObject);
@@ -107,6 +130,8 @@ private slots:
     void newerFormatMapResampledUnderTheWaitCursor();
     void fileNoReaderTakesKeepsListsAndPicture_data();
     void fileNoReaderTakesKeepsListsAndPicture();
+    void loadedFileReplacesTheMapsBefore_data();
+    void loadedFileReplacesTheMapsBefore();
     void controlsShowTheMapButKeepValuesBeyondTheirRange_data();
     void controlsShowTheMapButKeepValuesBeyondTheirRange();
     void controlsReachTheViewOnShow_data();
@@ -158,6 +183,19 @@ void TestMapPanel::initTestCase()
     write("components_v4.vmp", writeVmpV6(old));
     write("garbage.vmp", QByteArray(100, 'x'));
     QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.vmp")));
+    // Map files beside the folder, which no list shows: a newer-format file
+    // of a version no reader takes, an older-format file for another volume
+    // and a newer-format file without maps.
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("aside")));
+    VmpV6Content seven = sampleHeadVmpV6(HeadSize);
+    seven.version = 7;
+    write("aside/version7.vmp", writeVmpV6(seven));
+    VmpContent otherVolume = sampleHeadVmp(HeadSize);
+    otherVolume.volumeDim[0] = HeadSize / 2;
+    write("aside/other_volume.vmp", writeVmp(otherVolume));
+    VmpV6Content none = sampleHeadVmpV6(HeadSize);
+    none.maps.clear();
+    write("aside/no_maps.vmp", writeVmpV6(none));
     QCOMPARE(::mkfifo(QFile::encodeName(path("pipe.smp")).constData(), 0600), 0);
 }
 
@@ -221,16 +259,10 @@ void TestMapPanel::volumeMapFilesAndMapsOverTheTiles()
     QVERIFY(view->sliceImage != anatomy);
 
     // The cross at the centre of the first map's negative blob.
-    const double c = (HeadSize - 1) / 2.0, s = HeadSize / 256.0;
-    view->crossX = int(c);
-    view->crossY = int(c - 50 * s);
-    view->crossZ = int(c + 20 * s);
-    view->rebuildSliceView(true, view->showLabels, view->showCrossLines);
+    crossAtFirstMapsBlob(view);
     const QImage frame = view->grabFramebuffer();
     QCOMPARE(frame.size(), QSize(512, 512));
-    const QRect tiles[3] = {QRect(0, 0, 256, 256), QRect(256, 0, 256, 256),
-                            QRect(256, 256, 256, 256)};
-    for (const QRect &tile : tiles)
+    for (const QRect &tile : Tiles)
         QVERIFY2(mapPixels(frame, tile) > 50, qPrintable(QString::number(mapPixels(frame, tile))));
     QCOMPARE(mapPixels(frame, QRect(0, 256, 256, 256)), 0);
 
@@ -283,26 +315,108 @@ void TestMapPanel::newerFormatMapResampledUnderTheWaitCursor()
 
 void TestMapPanel::fileNoReaderTakesKeepsListsAndPicture_data()
 {
+    QTest::addColumn<QString>("shown"); // the map file on show before
     QTest::addColumn<QString>("name");
-    QTest::newRow("newer format of version 4") << "components_v4.vmp";
-    QTest::newRow("neither format") << "garbage.vmp";
-    QTest::newRow("missing") << "missing.vmp";
+    const char *files[][2] = {{"newer format of version 4", "components_v4.vmp"},
+                              {"newer format of version 7", "aside/version7.vmp"},
+                              {"older format for another volume", "aside/other_volume.vmp"},
+                              {"neither format", "garbage.vmp"},
+                              {"missing", "missing.vmp"}};
+    for (const char *shown : {"head_contrasts.vmp", "head_components.vmp"}) {
+        for (const auto &f : files)
+            QTest::addRow("%s after %s", f[0], shown) << shown << f[1];
+    }
 }
 
-// A file that neither reader takes leaves the sub-map list and the picture
-// as they were.
+// A file that neither reader takes leaves the maps, the sub-map list, the
+// selection and the picture as they were: the cross still meets the map in
+// all three tiles, the threshold still acts on it, and a click on a listed
+// map still shows that map.
 void TestMapPanel::fileNoReaderTakesKeepsListsAndPicture()
 {
+    QFETCH(QString, shown);
     QFETCH(QString, name);
     openWindowWithHead();
     LumiViewer &w = *m_window;
-    QVERIFY(clickItem(w.mapsList, QStringLiteral("head_contrasts.vmp")));
+    VolumeOGLViewer *view = w.volumeViewer;
+    QVERIFY(clickItem(w.mapsList, shown));
     const QStringList maps = itemTexts(w.subMapsList);
-    const QImage picture = w.volumeViewer->sliceImage;
-    w.volumeViewer->loadMapFile(name);
+    QCOMPARE(maps.size(), shown == "head_contrasts.vmp" ? 2 : 3);
+    const QImage picture = view->sliceImage;
+    const double threshold = w.thresholdSpinBox->value();
+
+    view->loadMapFile(name);
     QCOMPARE(itemTexts(w.subMapsList), maps);
-    QCOMPARE(w.volumeViewer->sliceImage, picture);
+    QCOMPARE(w.subMapsList->currentRow(), 0);
+    QCOMPARE(view->sliceImage, picture);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    const VMPMap *map = displayedMap(w);
+    QVERIFY(map);
+    QCOMPARE(map->name, maps.first());
+
+    crossAtFirstMapsBlob(view);
+    QCOMPARE(tilesWithMapColours(view->grabFramebuffer()), 3);
+    w.thresholdSpinBox->setValue(7.0); // above the blob's -6.5
+    QCOMPARE(tilesWithMapColours(view->grabFramebuffer()), 0);
+    w.thresholdSpinBox->setValue(threshold);
+    QCOMPARE(tilesWithMapColours(view->grabFramebuffer()), 3);
+
+    // The second map has no blob where the cross is.
+    QVERIFY(clickItem(w.subMapsList, maps.at(1)));
+    QCOMPARE(displayedMap(w)->name, maps.at(1));
+    QCOMPARE(mapPixels(view->grabFramebuffer(), Tiles[0]), 0);
+    QVERIFY(clickItem(w.subMapsList, maps.at(0)));
+    QCOMPARE(tilesWithMapColours(view->grabFramebuffer()), 3);
+}
+
+void TestMapPanel::loadedFileReplacesTheMapsBefore_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("maps");
+    const QStringList contrasts = {"Faces > Houses", "Left hand > Right hand"};
+    const QStringList components = {"Visual network", "Motor network", "Default mode"};
+    QTest::newRow("older after newer") << "head_components.vmp"
+                                       << "head_contrasts.vmp" << contrasts;
+    QTest::newRow("newer after older") << "head_contrasts.vmp"
+                                       << "head_components.vmp" << components;
+    QTest::newRow("no maps after older") << "head_contrasts.vmp"
+                                         << "aside/no_maps.vmp" << QStringList();
+    QTest::newRow("no maps after newer") << "head_components.vmp"
+                                         << "aside/no_maps.vmp" << QStringList();
+}
+
+// A map file that is read replaces the maps of the file before, whichever
+// generation either is: the list names its maps and the picture shows its
+// first, and a listed map is chosen by a click; a file without maps leaves
+// an empty list and the anatomy alone, which no setting colours.
+void TestMapPanel::loadedFileReplacesTheMapsBefore()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, name);
+    QFETCH(QStringList, maps);
+    openWindowWithHead();
+    LumiViewer &w = *m_window;
+    VolumeOGLViewer *view = w.volumeViewer;
+    QVERIFY(clickItem(w.mapsList, before));
+    crossAtFirstMapsBlob(view);
+    QCOMPARE(tilesWithMapColours(view->grabFramebuffer()), 3);
+
+    view->loadMapFile(name);
+    QCOMPARE(itemTexts(w.subMapsList), maps);
+    if (maps.isEmpty()) {
+        QCOMPARE(displayedMap(w), nullptr);
+        QCOMPARE(tilesWithMapColours(view->grabFramebuffer()), 0);
+        w.thresholdSpinBox->setValue(1.0);
+        w.showPositiveCheckBox->click();
+        QCOMPARE(tilesWithMapColours(view->grabFramebuffer()), 0);
+        return;
+    }
+    QCOMPARE(displayedMap(w)->name, maps.first());
+    QCOMPARE(tilesWithMapColours(view->grabFramebuffer()), 3);
+    QVERIFY(clickItem(w.subMapsList, maps.at(1)));
+    QCOMPARE(displayedMap(w)->name, maps.at(1));
+    QCOMPARE(mapPixels(view->grabFramebuffer(), Tiles[0]), 0);
 }
 
 void TestMapPanel::controlsShowTheMapButKeepValuesBeyondTheirRange_data()

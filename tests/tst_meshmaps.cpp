@@ -68,9 +68,9 @@ private slots:
     void settersRecolourAtOnce();
     void panelHoldsTheSelectedMapsSettings();
     void twoSelectedMapsTakeNoSetting();
-    void fileWithoutMapsEmptiesTheList();
-    void unreadableFileKeepsListAndColours_data();
-    void unreadableFileKeepsListAndColours();
+    void fileWithoutMapsEmptiesListAndColours();
+    void unreadableFileKeepsEverything_data();
+    void unreadableFileKeepsEverything();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -259,51 +259,75 @@ void TestMeshMaps::twoSelectedMapsTakeNoSetting()
     QVERIFY(codesOf(mesh()) == codes);
 }
 
-// A map file without maps empties the list and leaves the colours.
-void TestMeshMaps::fileWithoutMapsEmptiesTheList()
+// A map file without maps replaces the maps before it: the list empties
+// and the mesh is drawn in its own colours again.
+void TestMeshMaps::fileWithoutMapsEmptiesListAndColours()
 {
+    const auto own = codesOf(mesh());
     m_view->loadMapFile(m_mapsPath);
-    const auto codes = codesOf(mesh());
+    QVERIFY(codesOf(mesh()) != own);
     SmpContent none;
     none.vertexCount = m_brain.vertexCount();
     m_view->loadMapFile(write("none.smp", writeSmp(none)));
     QCOMPARE(subMaps()->count(), 0);
     QVERIFY(mesh()->surfaceMaps->maps.isEmpty());
-    QVERIFY(codesOf(mesh()) == codes);
+    QVERIFY(codesOf(mesh()) == own);
+    QCOMPARE(positiveMapPixels(m_view->grabFramebuffer()), 0);
+    m_view->setMapThreshold(1.0f);
+    QVERIFY(codesOf(mesh()) == own);
 }
 
-void TestMeshMaps::unreadableFileKeepsListAndColours_data()
+void TestMeshMaps::unreadableFileKeepsEverything_data()
 {
-    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("bytes"); // null: no such file
     SmpContent smp = sampleSurfaceMaps(m_brain);
     smp.version = 5;
     QTest::newRow("version 5") << writeSmp(smp);
     smp.version = 4;
     smp.vertexCount = m_brain.vertexCount() - 1;
     QTest::newRow("another mesh's vertex count") << writeSmp(smp);
+    smp.vertexCount = m_brain.vertexCount();
+    QTest::newRow("cut in a map's header") << writeSmp(smp).left(60);
+    QTest::newRow("empty file") << QByteArray("");
+    QTest::newRow("missing") << QByteArray();
 }
 
-// A map file that cannot be read leaves the list and the colours; the
-// mesh's set is then empty, and selecting or setting does nothing.
-void TestMeshMaps::unreadableFileKeepsListAndColours()
+// A map file that cannot be read leaves the mesh its maps and selection,
+// the list and the colours: a listed map is still chosen by a click, and
+// the settings still colour the mesh.
+void TestMeshMaps::unreadableFileKeepsEverything()
 {
     QFETCH(QByteArray, bytes);
     m_view->loadMapFile(m_mapsPath);
-    const auto codes = codesOf(mesh());
-    m_view->loadMapFile(write("unreadable.smp", bytes));
-    QCOMPARE(subMaps()->count(), 3);
-    QVERIFY(mesh()->surfaceMaps->maps.isEmpty());
-    subMaps()->setCurrentRow(1);
-    m_view->clickedSubMap(nullptr);
-    m_view->setMapThreshold(1.0f);
-    QVERIFY(codesOf(mesh()) == codes);
-    QVERIFY(positiveMapPixels(m_view->grabFramebuffer()) > 300);
-    // A name that is no file keeps everything, the set included.
-    m_view->loadMapFile(m_mapsPath);
-    DocSMP *set = mesh()->surfaceMaps;
-    m_view->loadMapFile(m_dir.filePath("missing.smp"));
+    const auto coloured = codesOf(mesh());
+    const DocSMP *set = mesh()->surfaceMaps;
+    const QString path =
+        bytes.isNull() ? m_dir.filePath("missing.smp") : write("unreadable.smp", bytes);
+    m_view->loadMapFile(path);
     QCOMPARE(mesh()->surfaceMaps, set);
-    QCOMPARE(subMaps()->count(), 3);
+    QCOMPARE(set->maps.size(), 3);
+    QCOMPARE(set->selectedCount, 1);
+    QCOMPARE(set->selectedMaps[0], 0);
+    QCOMPARE(itemTexts(subMaps()), (QStringList{"Positive blob", "Negative blob", "Lag map"}));
+    QCOMPARE(subMaps()->currentRow(), 0);
+    QVERIFY(codesOf(mesh()) == coloured);
+    QVERIFY(positiveMapPixels(m_view->grabFramebuffer()) > 300);
+
+    // A click on a listed map shows it, and one back the first again.
+    subMaps()->setCurrentRow(1);
+    m_view->clickedSubMap(subMaps()->currentItem());
+    QCOMPARE(set->selectedMaps[0], 1);
+    QVERIFY(codesOf(mesh()) != coloured);
+    QCOMPARE(positiveMapPixels(m_view->grabFramebuffer()), 0);
+    subMaps()->setCurrentRow(0);
+    m_view->clickedSubMap(subMaps()->currentItem());
+    QVERIFY(codesOf(mesh()) == coloured);
+
+    // The settings reach the kept map.
+    m_view->setMapThreshold(13.0f);
+    QCOMPARE(positiveMapPixels(m_view->grabFramebuffer()), 0);
+    m_view->setMapThreshold(4.0f);
+    QVERIFY(positiveMapPixels(m_view->grabFramebuffer()) > 300);
 }
 
 LX_GUI_TEST_MAIN(TestMeshMaps)

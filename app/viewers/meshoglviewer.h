@@ -84,7 +84,7 @@ public:
 
     // Surface maps (meshoglviewer_maps.cpp). Loads a map file for the mesh
     // and lists its maps in the map panel; a file that cannot be read leaves
-    // the list and the colours as they were.
+    // the maps, the list and the colours as they were.
     void loadMapFile(const QString &path);
     // The selected map's settings, each followed by a new colouring; they do
     // nothing unless exactly one map is selected.

@@ -24,13 +24,19 @@ void MeshOGLViewer::loadMapFile(const QString &path)
     DocSRF *mesh = currentMesh();
     if (!mesh || !mainWindow || !mainWindow->subMapsList) return;
     {
+        // A file that cannot be read leaves the maps, the list and the
+        // colours as they were.
         WaitCursor wait;
         if (!mesh->loadSMP(path)) return;
     }
     QListWidget *list = mainWindow->subMapsList;
     list->clear();
     const DocSMP *set = mesh->surfaceMaps;
-    if (!set || set->maps.isEmpty()) return;
+    if (!set || set->maps.isEmpty()) {
+        // The maps of the file before are gone: so are their colours.
+        recolorFromMaps();
+        return;
+    }
     for (const SMPMap *map : set->maps)
         list->addItem(map->name);
     list->setCurrentRow(0);

@@ -77,7 +77,8 @@ public:
 
     // Volume maps (volumeoglviewer_maps.cpp). Loads a map file of either
     // generation into the volume and lists its maps in the map panel; a file
-    // that neither reader takes leaves the lists and the picture.
+    // that neither reader takes leaves the maps, the lists, the selection and
+    // the picture as they were.
     void loadMapFile(const QString &path);
     // The displayed map's settings, each followed by a new picture; they do
     // nothing unless exactly one display map is selected.

@@ -35,23 +35,30 @@ void VolumeOGLViewer::loadMapFile(const QString &path)
         // reader takes.
         if (generation == 2 && volume->loadVMP(path) != 1) generation = 0;
     }
-    // Either reader may have replaced the volume's maps.
-    volumeMapOverlay.forgetMaps();
+    // A file that was not read left the maps, the list and the picture as
+    // they were.
     if (generation == 0) return;
+    volumeMapOverlay.forgetMaps();
 
     QListWidget *list = mainWindow->subMapsList;
     list->clear();
+    QStringList names;
     if (generation == 2) {
-        const DocVMP *set = volume->displayMaps;
-        if (!set || set->maps.isEmpty()) return;
-        for (const VMPMap *map : set->maps)
-            list->addItem(map->name);
-    } else {
-        const DocVMPv6 *set = volume->v6Maps;
-        if (!set || set->maps.isEmpty()) return;
+        if (const DocVMP *set = volume->displayMaps) {
+            for (const VMPMap *map : set->maps)
+                names << map->name;
+        }
+    } else if (const DocVMPv6 *set = volume->v6Maps) {
         for (const VMPv6Map *map : set->maps)
-            list->addItem(map->name);
+            names << map->name;
     }
+    if (names.isEmpty()) {
+        // A newer-format file without maps: the maps of the file before
+        // are gone from the volume, and from the picture.
+        rebuildSliceView(true, showLabels, showCrossLines);
+        return;
+    }
+    list->addItems(names);
     list->setCurrentRow(0);
     clickedSubMap(nullptr);
 }
