@@ -12,10 +12,12 @@
 //
 // BM_ThresholdChange: in a real window, a new threshold typed into the map
 // panel while a newer-format map is shown, against a cross step of the same
-// view: both are one rebuild of the picture (goal: ratio about 1); the
-// counter reselect_ms is a new selection of the map, which resamples it.
+// view, measured in turn in the same run: both are one rebuild of the
+// picture (goal: ratio about 1); the counter reselect_ms is a new selection
+// of the map, which resamples it.
 
 #include "baselineratio.h"
+#include "benchreporter.h"
 
 #include "docvmp.h"
 #include "docvmr.h"
@@ -41,6 +43,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -217,36 +220,28 @@ void BM_ThresholdChange(benchmark::State &state)
         return;
     }
 
-    using Clock = std::chrono::steady_clock;
-    double thresholdSeconds = 0, stepSeconds = 0;
     bool high = false, forth = false;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        w->thresholdSpinBox->setValue(high ? 5.0 : 3.0);
-        QCoreApplication::processEvents();
-        const auto t1 = Clock::now();
-        QKeyEvent key(QEvent::KeyPress, forth ? Qt::Key_Left : Qt::Key_Right, Qt::NoModifier);
-        QApplication::sendEvent(view, &key);
-        QCoreApplication::processEvents();
-        const auto t2 = Clock::now();
-        thresholdSeconds += std::chrono::duration<double>(t1 - t0).count();
-        stepSeconds += std::chrono::duration<double>(t2 - t1).count();
-        high = !high;
-        forth = !forth;
-    }
-    if (resamples != 1) {
-        state.SkipWithError("a threshold change resampled the map");
-        return;
-    }
+    benchratio::runAgainstBaseline(
+        state,
+        [&] {
+            w->thresholdSpinBox->setValue(high ? 5.0 : 3.0);
+            QCoreApplication::processEvents();
+            high = !high;
+            if (resamples == 1) return true;
+            state.SkipWithError("a threshold change resampled the map");
+            return false;
+        },
+        [&] {
+            QKeyEvent key(QEvent::KeyPress, forth ? Qt::Key_Left : Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(view, &key);
+            QCoreApplication::processEvents();
+            forth = !forth;
+        });
+    if (state.error_occurred()) return;
+    using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
     view->clickedSubMap(nullptr);
-    const double reselect = std::chrono::duration<double>(Clock::now() - t0).count();
-
-    const double n = double(state.iterations());
-    state.counters["threshold_ms"] = thresholdSeconds / n * 1e3;
-    state.counters["step_ms"] = stepSeconds / n * 1e3;
-    state.counters["reselect_ms"] = reselect * 1e3;
-    state.counters["ratio"] = stepSeconds > 0 ? thresholdSeconds / stepSeconds : 0;
+    state.counters["reselect_ms"] = std::chrono::duration<double>(Clock::now() - t0).count() * 1e3;
 }
 BENCHMARK(BM_ThresholdChange)->Unit(benchmark::kMillisecond);
 
@@ -260,8 +255,6 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
     workDir = &dir;
-    // A case that reports an error fails the smoke run (bench/CMakeLists.txt).
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchReporter reporter;
+    return reporter.run();
 }
