@@ -199,44 +199,40 @@ float isZero(float v)
     return v == 0.0f ? 1.0f : 0.0f;
 }
 
+// Reads a map file into a set of its own, which replaces `kept` and drops
+// `dropped` only when it was read: a file that is missing or cannot be read
+// leaves the volume's maps as they were.
+template <typename Set, typename Other>
+int loadMapSet(DocVMR *volume, const QString &path, Set *&kept, Other *&dropped)
+{
+    if (!QFileInfo::exists(path)) return 0;
+    auto *set = new Set(volume);
+    const int result = set->load(path);
+    if (result != 1) {
+        delete set;
+        return result;
+    }
+    delete kept;
+    kept = set;
+    delete dropped;
+    dropped = nullptr;
+    return 1;
+}
+
 } // namespace
 
 int DocVMR::loadVMP(const QString &path)
 {
-    if (!QFileInfo::exists(path)) return 0;
-    // Read into a set of its own: a file that cannot be read leaves the
-    // volume's maps as they were.
-    auto *set = new DocVMP(this);
-    const int result = set->load(path);
-    if (result != 1) {
-        delete set;
-        return result;
-    }
-    delete displayMaps;
-    displayMaps = set;
     // The maps of a newer-format file loaded before are no longer the
     // volume's: the view tells the generation by v6Maps.
-    delete v6Maps;
-    v6Maps = nullptr;
-    return 1;
+    return loadMapSet(this, path, displayMaps, v6Maps);
 }
 
 int DocVMR::loadVMPv6(const QString &path)
 {
-    if (!QFileInfo::exists(path)) return 0;
-    auto *set = new DocVMPv6(this);
-    const int result = set->load(path);
-    if (result != 1) {
-        delete set;
-        return result;
-    }
-    delete v6Maps;
-    v6Maps = set;
     // The display set came from the previous map file; it is built again
     // from the maps of this one when one is selected.
-    delete displayMaps;
-    displayMaps = nullptr;
-    return 1;
+    return loadMapSet(this, path, v6Maps, displayMaps);
 }
 
 void DocVMR::prepareDisplayMaps(int interpolate)
