@@ -18,11 +18,12 @@ class QFile;
 class ReadAheadFile : public QIODevice
 {
 public:
-    // A jump at least this far past the last block reads afresh; a shorter
-    // one costs less read through than a read of its own.
+    // How far past the last block a jump is far. Below it the large blocks
+    // take in the bytes jumped over, which costs less than the extra system
+    // calls of small ones would.
     static constexpr qint64 farJump = 16 << 10;
     // The first block and the first after a far jump.
-    static constexpr qint64 smallBlock = 1024;
+    static constexpr qint64 smallBlock = 1 << 10;
 
     explicit ReadAheadFile(QFile *file, qint64 maxBlock = 1 << 20);
 
