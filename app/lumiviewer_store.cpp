@@ -206,8 +206,9 @@ bool LumiViewer::saveFolderThumbnails(const QString &path)
 
 void LumiViewer::loadFolderThumbnails(const QString &path)
 {
-    // The file is read through to find the pictures; each is decoded when
-    // its cover is first drawn.
+    // The names and the heads of the pictures' chunks are read to find the
+    // pictures, their pixels skipped; each is decoded when its cover is
+    // first drawn.
     auto stored = std::make_unique<StoredThumbnails>();
     if (!stored->open(path)) return;
     QList<storefiles::ThumbnailPlace> places;

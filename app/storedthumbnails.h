@@ -8,7 +8,7 @@
 
 // The thumbnails a folder's thumbnail file holds for the strip's covers,
 // decoded only when a cover is first drawn: entering a folder of thousands of
-// covers reads the file through once but decodes the dozen on show. The file
+// covers walks the file once but decodes the dozen on show. The file
 // stays open while the folder is on show, so a thumbnail file replaced or
 // deleted meanwhile (by another viewer) is still read as it was. A cover
 // waits for its stored thumbnail only while it still shows the picture it

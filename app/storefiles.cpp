@@ -12,6 +12,8 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <array>
+
 namespace storefiles {
 
 namespace {
@@ -147,22 +149,76 @@ bool readPicture(QDataStream &in, QImage *picture, bool *decoded)
     return true;
 }
 
+// CRC-32 of the PNG chunks (and of zlib), over the chunk's type and data.
+quint32 chunkCrc(const char *data, qsizetype size)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1u) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xffffffffu;
+    for (qsizetype i = 0; i < size; ++i)
+        crc = table[(crc ^ quint8(data[i])) & 0xffu] ^ (crc >> 8);
+    return ~crc;
+}
+
+void appendBigEndian32(QByteArray *bytes, quint32 v)
+{
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    bytes->append(b, 4);
+}
+
+// The PNG writer splits the pixel data into chunks of a few kilobytes; run
+// together into one chunk, a picture's pixels are a single skip for
+// locateThumbnails, which reads only the chunks' heads. A file that does not
+// walk cleanly chunk by chunk stays as it is.
+QByteArray joinDataChunks(const QByteArray &png)
+{
+    QByteArray joined = png.left(8);
+    QByteArray data; // "IDAT" and the data of the chunks so far
+    auto flushData = [&joined, &data] {
+        if (data.isEmpty()) return;
+        appendBigEndian32(&joined, quint32(data.size() - 4));
+        joined.append(data);
+        appendBigEndian32(&joined, chunkCrc(data.constData(), data.size()));
+        data.clear();
+    };
+    qsizetype at = 8;
+    while (at < png.size()) {
+        if (png.size() - at < 12) return png;
+        const quint32 length = bigEndian32(png.constData() + at);
+        if (length > quint32(png.size() - at - 12)) return png;
+        if (QByteArray::fromRawData(png.constData() + at + 4, 4) == "IDAT") {
+            if (data.isEmpty()) data = "IDAT";
+            data.append(png.constData() + at + 8, length);
+        } else {
+            flushData();
+            joined.append(png.constData() + at, 12 + qsizetype(length));
+        }
+        at += 12 + qsizetype(length);
+    }
+    flushData();
+    return joined;
+}
+
 bool writePicture(QDataStream &out, const QImage &picture, const QByteArray &stored = {})
 {
     if (!stored.isEmpty()) {
         out << qint32(1);
-        return out.writeRawData(stored.constData(), int(stored.size())) == stored.size() &&
-               ok(out);
+        return out.writeRawData(stored.constData(), int(stored.size())) == stored.size() && ok(out);
     }
     if (picture.isNull()) {
         out << qint32(0);
         return ok(out);
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(picture)) return false;
+    const QByteArray png = thumbnailPng(picture);
+    if (png.isEmpty()) return false;
     out << qint32(1);
     return out.writeRawData(png.constData(), int(png.size())) == png.size() && ok(out);
 }
@@ -288,6 +344,16 @@ bool locateThumbnails(QIODevice *in, QList<ThumbnailPlace> *places)
             if (*kept) places->append(place);
             return true;
         });
+}
+
+QByteArray thumbnailPng(const QImage &picture)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(picture)) return QByteArray();
+    return joinDataChunks(png);
 }
 
 QImage decodeThumbnail(const QByteArray &png)

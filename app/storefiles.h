@@ -69,6 +69,10 @@ bool locateThumbnails(QIODevice *in, QList<ThumbnailPlace> *places);
 // A stored PNG as a picture: null unless it decodes and is at most a cover's
 // size.
 QImage decodeThumbnail(const QByteArray &png);
+// A picture as writeThumbnails stores it: a PNG file whose pixel data lies
+// in one chunk (so that locating it skips the pixels at one go); empty when
+// it cannot be encoded.
+QByteArray thumbnailPng(const QImage &picture);
 
 // Writers: true when everything reached the device.
 bool writeFavorites(QIODevice *out, const QStringList &folders, const QList<int> &modes);

@@ -1,12 +1,13 @@
 // The raw slice view's windowing, in one run:
-//  - BM_WindowSlice: a 512 x 512 DICOM slice (loaded by the core, which
-//    gives its statistics) windowed into the view's picture, against one
-//    plain pass that copies its 16-bit pixels into a new 32-bit picture of
-//    the same size. Goal for the "ratio" counter: at most 2.5.
+//  - BM_WindowSlice/<version>: a 512 x 512 DICOM slice (loaded by the core,
+//    which gives its statistics) windowed into the view's picture, against
+//    one plain pass that copies its 16-bit pixels into a new 32-bit picture
+//    of the same size; once for each version of the windowing this
+//    processor runs (plain: a colour for every 16-bit value, then a look-up
+//    per pixel; avx2 and avx512: the greys computed), the view using the
+//    widest. Goal for the "ratio" counter: at most 2.5.
 //  - BM_WindowSliceByTable: the same with colours other than the grey ramp,
-//    which takes the general way (a colour for every 16-bit value, then a
-//    look-up per pixel), as every window does on a processor without
-//    AVX-512. For information.
+//    which every version draws as plain does. For information.
 
 #include "baselineratio.h"
 #include "benchreporter.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int kSide = 512;
 
-void windowSlice(benchmark::State &state, bool ownColours)
+void windowSlice(benchmark::State &state, bool ownColours, RawSliceWindow::Version version)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("slice.dcm");
@@ -56,7 +57,8 @@ void windowSlice(benchmark::State &state, bool ownColours)
         [&] {
             const RawSliceWindow window =
                 RawSliceWindow::fromStatistics(slice->pixelMean, slice->pixelStdDev);
-            QImage picture = window.picture(slice->pixels, slice->columns, slice->rows, grey);
+            QImage picture =
+                window.picture(slice->pixels, slice->columns, slice->rows, grey, version);
             benchmark::DoNotOptimize(picture.constBits());
             return picture.width() == kSide;
         },
@@ -72,15 +74,9 @@ void windowSlice(benchmark::State &state, bool ownColours)
             return !copy.isNull();
         });
 }
-void BM_WindowSlice(benchmark::State &state)
-{
-    windowSlice(state, false);
-}
-BENCHMARK(BM_WindowSlice)->Unit(benchmark::kMicrosecond);
-
 void BM_WindowSliceByTable(benchmark::State &state)
 {
-    windowSlice(state, true);
+    windowSlice(state, true, RawSliceWindow::activeVersion());
 }
 BENCHMARK(BM_WindowSliceByTable)->Unit(benchmark::kMicrosecond);
 
@@ -89,6 +85,19 @@ BENCHMARK(BM_WindowSliceByTable)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    const struct
+    {
+        const char *name;
+        RawSliceWindow::Version version;
+    } versions[] = {{"BM_WindowSlice/plain", RawSliceWindow::Version::Plain},
+                    {"BM_WindowSlice/avx2", RawSliceWindow::Version::Avx2},
+                    {"BM_WindowSlice/avx512", RawSliceWindow::Version::Avx512}};
+    for (const auto &v : versions) {
+        if (!RawSliceWindow::hasVersion(v.version)) continue;
+        benchmark::RegisterBenchmark(v.name, [version = v.version](benchmark::State &state) {
+            windowSlice(state, false, version);
+        })->Unit(benchmark::kMicrosecond);
+    }
     benchmark::Initialize(&argc, argv);
     BenchReporter reporter;
     return reporter.run();

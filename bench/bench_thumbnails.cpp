@@ -9,10 +9,16 @@
 //  - BM_EnterVisitedFolder: a click on a folder of 10 000 DICOM files whose
 //    thumbnail file in the store holds a thumbnail for every file, against
 //    the same click without a thumbnail file, in a shown window, each timed
-//    until the strip has drawn the folder. The file is read through on
-//    entering; its pictures are decoded as their covers are drawn. /slices: the thumbnails the raw
-//    slice view makes of head slices (some 32 kB each); /flat: thumbnails of flat-coloured pictures
-//    (a few kB each). thumbnail_file_mb gives the file's size. Goal for "ratio": at most 2.
+//    until the strip has drawn the folder. Entering reads the names and the
+//    heads of the pictures' chunks, skipping their pixels; the pictures are
+//    decoded as their covers are drawn. /slices: the thumbnails the raw
+//    slice view makes of head slices (some 32 kB each), stored as the store
+//    writes them (the pixels in one chunk); /flat: thumbnails of
+//    flat-coloured pictures (a few kB each). /slices_8k_chunks, for
+//    information: the slices with their pixels in the PNG writer's own 8 kB
+//    chunks, as older thumbnail files hold them, which entering reads
+//    through. thumbnail_file_mb gives the file's size. Goal for "ratio": at
+//    most 2.
 // LX_BENCH_FILES and LX_BENCH_MEGAPIXELS choose other sizes (the CTest smoke
 // run uses small ones).
 
@@ -162,6 +168,7 @@ void BM_ThumbnailTick(benchmark::State &state)
 }
 BENCHMARK(BM_ThumbnailTick)->Unit(benchmark::kMillisecond)->Iterations(12);
 
+// A thumbnail as the toolkit's PNG writer makes it.
 QByteArray pngOf(const QImage &picture)
 {
     QByteArray png;
@@ -171,8 +178,21 @@ QByteArray pngOf(const QImage &picture)
     return png;
 }
 
+// Which thumbnails, and how their PNG files are laid out.
+enum class Stored
+{
+    Slices,
+    SlicesIn8kChunks,
+    Flat
+};
+
+QByteArray storedPng(const QImage &picture, Stored stored)
+{
+    return stored == Stored::SlicesIn8kChunks ? pngOf(picture) : storefiles::thumbnailPng(picture);
+}
+
 // Thumbnails of pictures in a few flat colours, as PNG files.
-QList<QByteArray> flatThumbnails()
+QList<QByteArray> flatThumbnails(Stored stored)
 {
     QList<QByteArray> pngs;
     for (int k = 0; k < 16; ++k) {
@@ -182,14 +202,14 @@ QList<QByteArray> flatThumbnails()
             for (int y = 40 + 60 * band; y < 70 + 60 * band; ++y)
                 std::fill_n(reinterpret_cast<QRgb *>(picture.scanLine(y)), 400,
                             QColor::fromHsv((k * 22 + 90 * band) % 360, 200, 120).rgba());
-        pngs.append(pngOf(ThumbnailPictures::fromPicture(picture, nullptr)));
+        pngs.append(storedPng(ThumbnailPictures::fromPicture(picture, nullptr), stored));
     }
     return pngs;
 }
 
 // Thumbnails as the raw slice view makes them, of head slices at a few
 // levels, as PNG files the way the store keeps them.
-QList<QByteArray> sliceThumbnails()
+QList<QByteArray> sliceThumbnails(Stored stored)
 {
     const VolumeColorTable table;
     QRgb grey[216];
@@ -210,15 +230,16 @@ QList<QByteArray> sliceThumbnails()
         const double mean = sum / count;
         const RawSliceWindow window = RawSliceWindow::fromStatistics(
             float(mean), float(std::sqrt(squares / count - mean * mean)));
-        pngs.append(pngOf(ThumbnailPictures::fromPicture(
-            window.picture(pixels.constData(), 256, 256, grey)
-                .convertToFormat(QImage::Format_ARGB32_Premultiplied),
-            &frame)));
+        pngs.append(storedPng(ThumbnailPictures::fromPicture(
+                                  window.picture(pixels.constData(), 256, 256, grey)
+                                      .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                                  &frame),
+                              stored));
     }
     return pngs;
 }
 
-void enterVisitedFolder(benchmark::State &state, bool headSlices)
+void enterVisitedFolder(benchmark::State &state, Stored stored)
 {
     QTemporaryDir root;
     QDir dir(root.path());
@@ -234,7 +255,8 @@ void enterVisitedFolder(benchmark::State &state, bool headSlices)
     }
 
     // The thumbnail file, laid out as the store writes it.
-    const QList<QByteArray> pngs = headSlices ? sliceThumbnails() : flatThumbnails();
+    const QList<QByteArray> pngs =
+        stored == Stored::Flat ? flatThumbnails(stored) : sliceThumbnails(stored);
     const QString thumbnailName =
         storefiles::thumbnailFileName(slices, RawMRIDataMode, QDateTime::currentDateTime());
     QFile file(joinPath(store, thumbnailName));
@@ -306,7 +328,7 @@ void enterVisitedFolder(benchmark::State &state, bool headSlices)
 }
 void BM_EnterVisitedFolder_slices(benchmark::State &state)
 {
-    enterVisitedFolder(state, true);
+    enterVisitedFolder(state, Stored::Slices);
 }
 BENCHMARK(BM_EnterVisitedFolder_slices)
     ->Name("BM_EnterVisitedFolder/slices")
@@ -315,10 +337,19 @@ BENCHMARK(BM_EnterVisitedFolder_slices)
 
 void BM_EnterVisitedFolder_flat(benchmark::State &state)
 {
-    enterVisitedFolder(state, false);
+    enterVisitedFolder(state, Stored::Flat);
 }
 BENCHMARK(BM_EnterVisitedFolder_flat)
     ->Name("BM_EnterVisitedFolder/flat")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+
+void BM_EnterVisitedFolder_slicesIn8kChunks(benchmark::State &state)
+{
+    enterVisitedFolder(state, Stored::SlicesIn8kChunks);
+}
+BENCHMARK(BM_EnterVisitedFolder_slicesIn8kChunks)
+    ->Name("BM_EnterVisitedFolder/slices_8k_chunks")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
 

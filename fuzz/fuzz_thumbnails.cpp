@@ -2,10 +2,16 @@
 // is at most a cover's size, and the entries survive a round trip: written
 // and read again, the same names and pixels, read cleanly. Read through
 // without decoding, every picture's place lies inside the bytes, and what
-// decodes there is at most a cover's size.
+// decodes there is at most a cover's size; read from a file through its
+// read-ahead (which skips large chunks unread), the places are the same.
+#include "readaheadfile.h"
 #include "storefiles.h"
 
 #include <QBuffer>
+#include <QFile>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -38,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QBuffer located(&bytes);
     located.open(QIODevice::ReadOnly);
     QList<storefiles::ThumbnailPlace> places;
-    storefiles::locateThumbnails(&located, &places);
+    const bool locatedCleanly = storefiles::locateThumbnails(&located, &places);
     for (const storefiles::ThumbnailPlace &place : std::as_const(places)) {
         if (place.offset < 0 || place.length < 0 || place.offset + place.length > bytes.size())
             std::abort();
@@ -46,6 +52,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (picture.width() > storefiles::maxThumbnailSide ||
             picture.height() > storefiles::maxThumbnailSide)
             std::abort();
+    }
+
+    // The same bytes as a file (in memory), located in small blocks and in
+    // large.
+    const int fd = memfd_create("thumbnails", 0);
+    if (fd < 0 || write(fd, data, size) != ssize_t(size)) std::abort();
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) std::abort();
+    for (const qint64 maxBlock : {qint64(64), qint64(1) << 20}) {
+        ReadAheadFile blocks(&file, maxBlock);
+        if (!blocks.open(QIODevice::ReadOnly)) std::abort();
+        QList<storefiles::ThumbnailPlace> fromFile;
+        if (storefiles::locateThumbnails(&blocks, &fromFile) != locatedCleanly ||
+            fromFile.size() != places.size() || blocks.bytesRead() > qint64(size))
+            std::abort();
+        for (qsizetype i = 0; i < places.size(); ++i) {
+            if (fromFile[i].fileName != places[i].fileName ||
+                fromFile[i].offset != places[i].offset || fromFile[i].length != places[i].length)
+                std::abort();
+        }
     }
 
     QBuffer out;

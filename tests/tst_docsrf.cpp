@@ -58,6 +58,7 @@ private slots:
     void failures_data();
     void failures();
     void coreReplacesMesh();
+    void writtenMeshIsTheSameEveryRun();
 
 private:
     QString write(const QByteArray &bytes, const QString &name = "t.srf");
@@ -503,6 +504,22 @@ void TestDocSRF::coreReplacesMesh()
     QCOMPARE(core.getSRF(0), second);
     QCOMPARE(core.numberOfSRFs(), 1);
     QVERIFY(!core.getSRF(1));
+}
+
+// The sample mesh gives the same bytes in every run, whatever order the
+// hashes of that run keep their keys in (seeds and sample files are
+// committed and compared).
+void TestDocSRF::writtenMeshIsTheSameEveryRun()
+{
+    QByteArray runs[3];
+    for (QByteArray &bytes : runs) {
+        QHashSeed::resetRandomGlobalSeed();
+        bytes = writeSrf(syntheticBrainMesh(12, 16));
+    }
+    QHashSeed::setDeterministicGlobalSeed();
+    const QByteArray fixed = writeSrf(syntheticBrainMesh(12, 16));
+    for (const QByteArray &bytes : runs)
+        QVERIFY(bytes == fixed);
 }
 
 QTEST_GUILESS_MAIN(TestDocSRF)

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +69,79 @@ QByteArray fourThumbnails()
     return le32(1) + le32(4) + str("a.png") + picture(2, 3, qRgba(255, 0, 0, 255)) + str("b.png") +
            le32(0) + str("c.png") + picture(1, 1, qRgba(0, 0, 255, 128)) + str("cover.png") +
            picture(256, 256, qRgb(0, 9, 0));
+}
+
+// A PNG whose pixel data is stored uncompressed, so that its one data chunk
+// is about as large as the pixels: width x height RGBA of a few shades.
+QByteArray uncompressedPng(int width, int height)
+{
+    QByteArray raw;
+    for (int y = 0; y < height; ++y) {
+        raw.append('\0');
+        for (int x = 0; x < width; ++x)
+            raw.append(char(x)).append(char(y)).append(char(x ^ y)).append(char(255));
+    }
+    return pngWithPixelData(quint32(width), quint32(height), qCompress(raw, 0).mid(4));
+}
+
+// Eight entries whose pictures' data chunks are each longer than a far
+// jump of the file's read-ahead, and a null picture.
+QByteArray largeThumbnails()
+{
+    QByteArray bytes = le32(1) + le32(9) + str("null.png") + le32(0);
+    for (int i = 0; i < 8; ++i)
+        bytes += str(QStringLiteral("large %1.png").arg(i)) + le32(1) +
+                 uncompressedPng(100 + i, 90 + 2 * i);
+    return bytes;
+}
+
+// The types of a PNG file's chunks, in order.
+QList<QByteArray> chunkTypes(const QByteArray &png)
+{
+    QList<QByteArray> types;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        types << png.mid(at + 4, 4);
+        at += 12 + qFromBigEndian<quint32>(png.constData() + at);
+    }
+    return types;
+}
+
+struct Located
+{
+    bool sound = false;
+    QList<storefiles::ThumbnailPlace> places;
+    qint64 bytesRead = 0; // from a file
+};
+
+// Locates the thumbnails in bytes, from a buffer (maxBlock 0) or from a file
+// read ahead in blocks of at most maxBlock bytes.
+Located locate(const QByteArray &bytes, int maxBlock)
+{
+    Located located;
+    if (maxBlock == 0) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        located.sound = storefiles::locateThumbnails(&buffer, &located.places);
+        return located;
+    }
+    QTemporaryDir dir;
+    QFile file(dir.filePath("t.lxi"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return located;
+    file.close();
+    ReadAheadFile blocks(&file, maxBlock);
+    if (!file.open(QIODevice::ReadOnly) || !blocks.open(QIODevice::ReadOnly)) return located;
+    located.sound = storefiles::locateThumbnails(&blocks, &located.places);
+    located.bytesRead = blocks.bytesRead();
+    return located;
+}
+
+QStringList describe(const QList<storefiles::ThumbnailPlace> &places)
+{
+    QStringList out;
+    for (const storefiles::ThumbnailPlace &place : places)
+        out << QStringLiteral("%1@%2+%3").arg(place.fileName).arg(place.offset).arg(place.length);
+    return out;
 }
 
 using Maps = QMap<QString, QString>[3];
@@ -197,38 +271,54 @@ void TestStoreFiles::thumbnailsWrite()
     QVERIFY(pngBytes.startsWith("\x89PNG\r\n\x1a\n"));
     QVERIFY(samePixels(QImage::fromData(pngBytes, "PNG"), image));
     QCOMPARE(bytes.mid(iend + 8), str("y.gif") + le32(0));
+
+    // A picture whose pixels the PNG writer spreads over several chunks is
+    // stored with them in one.
+    QImage busy(200, 150, QImage::Format_ARGB32);
+    quint32 noise = 1;
+    for (int y = 0; y < busy.height(); ++y)
+        for (int x = 0; x < busy.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            busy.setPixel(x, y, qRgb(x, int(noise >> 24), y));
+        }
+    QByteArray written;
+    QBuffer writer(&written);
+    writer.open(QIODevice::WriteOnly);
+    QVERIFY(QImageWriter(&writer, "png").write(busy));
+    QVERIFY(chunkTypes(written).count("IDAT") > 1);
+    const QByteArray stored = storefiles::thumbnailPng(busy);
+    QList<QByteArray> joined = chunkTypes(written);
+    joined.removeAll("IDAT");
+    joined.insert(chunkTypes(written).indexOf("IDAT"), "IDAT");
+    QCOMPARE(chunkTypes(stored), joined);
+    QVERIFY(samePixels(storefiles::decodeThumbnail(stored), busy));
 }
 
 // Read through without decoding, a thumbnail file gives the place of every
-// picture, from a buffer or from a file read in blocks (here smaller than a
-// chunk); the bytes there decode to the pictures the full read gives, and
-// written back as they are they make the same file.
+// picture, from a buffer or from a file read ahead in blocks (here also
+// smaller than a chunk); the bytes there decode to the pictures the full
+// read gives, and written back as they are they make the same file. A file
+// read ahead skips the large data chunks unread.
 void TestStoreFiles::thumbnailsLocated_data()
 {
-    QTest::addColumn<int>("blockSize"); // 0: a buffer
-    QTest::newRow("buffer") << 0;
-    QTest::newRow("file in blocks of 7 bytes") << 7;
-    QTest::newRow("file in blocks of 1 MiB") << (1 << 20);
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("maxBlock"); // 0: a buffer
+    for (const auto &[name, bytes] :
+         {std::pair{"small pictures", fourThumbnails()}, std::pair{"large", largeThumbnails()}}) {
+        QTest::addRow("%s, buffer", name) << bytes << 0;
+        QTest::addRow("%s, file in blocks of 7 bytes", name) << bytes << 7;
+        QTest::addRow("%s, file in blocks of 1 MiB", name) << bytes << (1 << 20);
+    }
 }
 
 void TestStoreFiles::thumbnailsLocated()
 {
-    QFETCH(int, blockSize);
-    const QByteArray bytes = fourThumbnails();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QTemporaryDir dir;
-    QFile file(dir.filePath("t.lxi"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    ReadAheadFile blocks(&file, blockSize);
-    QIODevice *in = blockSize == 0 ? static_cast<QIODevice *>(&buffer) : &blocks;
-    QVERIFY(in->open(QIODevice::ReadOnly));
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, maxBlock);
 
-    QList<storefiles::ThumbnailPlace> places;
-    QVERIFY(storefiles::locateThumbnails(in, &places));
+    const Located located = locate(bytes, maxBlock);
+    QVERIFY(located.sound);
+    const QList<storefiles::ThumbnailPlace> &places = located.places;
     QBuffer full;
     full.setData(bytes);
     full.open(QIODevice::ReadOnly);
@@ -253,6 +343,9 @@ void TestStoreFiles::thumbnailsLocated()
     out.open(QIODevice::WriteOnly);
     QVERIFY(storefiles::writeThumbnails(&out, stored));
     QCOMPARE(out.data(), bytes);
+    if (bytes == largeThumbnails() && maxBlock > ReadAheadFile::farJump)
+        QVERIFY2(located.bytesRead * 20 < bytes.size(),
+                 qPrintable(QString::number(located.bytesRead)));
 
     // A picture larger than a cover is not decoded from its bytes either.
     QVERIFY(storefiles::decodeThumbnail(png(257, 1, qRgb(7, 7, 7))).isNull());
@@ -326,6 +419,18 @@ void TestStoreFiles::corruptFiles_data()
         << thumbs + str("b") + le32(1) + QByteArray("\x89PNG\r\n\x1a\n", 8) +
                pngBigEndian32(0x7ffffff0u) + "IDATxx"
         << QStringList{"a"};
+    // The data chunk of these is skipped unread when the file is read ahead.
+    const QByteArray head = QByteArray("\x89PNG\r\n\x1a\n", 8) +
+                            uncompressedPng(1, 1).mid(8, 25); // signature, header chunk
+    const QByteArray longData(3 * ReadAheadFile::farJump, 'p');
+    QTest::newRow("thumbnails: file ends in a skipped chunk's CRC")
+        << "thumbnails"
+        << thumbs + str("b") + le32(1) + head + pngBigEndian32(quint32(longData.size())) + "IDAT" +
+               longData + "\x01\x02"
+        << QStringList{"a"};
+    QTest::newRow("thumbnails: file ends after a skipped chunk")
+        << "thumbnails" << thumbs + str("b") + le32(1) + head + pngChunk("IDAT", longData)
+        << QStringList{"a"};
     QTest::newRow("thumbnails: truncated inside a picture")
         << "thumbnails" << thumbs + str("b") + le32(1) + png(2, 2, qRgb(9, 9, 9)).left(30)
         << QStringList{"a"};
@@ -363,17 +468,20 @@ void TestStoreFiles::corruptFiles()
             QVERIFY(!e.picture.isNull());
         }
         // Read through without decoding: the same entries, once the pictures
-        // that do not decode are left out.
-        QBuffer again;
-        again.setData(bytes);
-        again.open(QIODevice::ReadOnly);
-        QList<storefiles::ThumbnailPlace> places;
-        storefiles::locateThumbnails(&again, &places);
+        // that do not decode are left out; from a file read ahead, in small
+        // blocks or large, the same places.
+        const Located located = locate(bytes, 0);
         QStringList decodable;
-        for (const storefiles::ThumbnailPlace &place : places)
+        for (const storefiles::ThumbnailPlace &place : located.places)
             if (!storefiles::decodeThumbnail(bytes.mid(place.offset, place.length)).isNull())
                 decodable << place.fileName;
         QCOMPARE(decodable, kept);
+        for (const int maxBlock : {5, 1 << 20}) {
+            const Located fromFile = locate(bytes, maxBlock);
+            QCOMPARE(fromFile.sound, located.sound);
+            QCOMPARE(describe(fromFile.places), describe(located.places));
+            QVERIFY(fromFile.bytesRead <= bytes.size());
+        }
     }
     QVERIFY(!sound);
     QCOMPARE(actual, kept);

@@ -44,15 +44,6 @@ QVector<qint16> threeLevels()
     return p;
 }
 
-bool hasAvx512()
-{
-#if defined(__x86_64__)
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-#else
-    return false;
-#endif
-}
-
 QRgb grey(int v)
 {
     return qRgb(v, v, v);
@@ -194,9 +185,9 @@ void TestViewerRawSlice::windowFromStatistics()
         QCOMPARE(window.stepOf(quint16(value)), step);
 }
 
-// The picture colours every 16-bit value exactly as the formula does, for
-// windows inside, across, above and below the value range and for windows of
-// no or negative width.
+// The picture colours every 16-bit value exactly as the formula does, in
+// every version the processor runs, for windows inside, across, above and
+// below the value range and for windows of no or negative width.
 void TestViewerRawSlice::pictureMatchesTheFormula_data()
 {
     QTest::addColumn<int>("low");
@@ -207,12 +198,17 @@ void TestViewerRawSlice::pictureMatchesTheFormula_data()
     QTest::newRow("0 .. 100") << 0 << 100;
     QTest::newRow("odd width") << 1001 << 1218;
     QTest::newRow("width 1") << 1000 << 1001;
+    QTest::newRow("width 215") << 5000 << 5215;
+    QTest::newRow("width 4095") << 20000 << 24095;
+    QTest::newRow("width 4096") << 20000 << 24096;
     QTest::newRow("width 65535") << -30000 << 35535;
     QTest::newRow("width 65536") << -30000 << 35536;
     QTest::newRow("across the range") << -20000 << 90000;
     QTest::newRow("top of the range") << 65400 << 65535;
     QTest::newRow("above the range") << 70000 << 70100;
+    QTest::newRow("far above the range") << 2000000000 << 2000000100;
     QTest::newRow("below the range") << -500 << -400;
+    QTest::newRow("far below the range") << -2000000000 << -1999990000;
     QTest::newRow("no width") << 300 << 300;
     QTest::newRow("negative width") << 500 << 100;
     QTest::newRow("widest") << -(1 << 28) << (1 << 28);
@@ -240,29 +236,41 @@ void TestViewerRawSlice::pictureMatchesTheFormula()
         ramp[i] = qRgb(table.entries[i][0], table.entries[i][1], table.entries[i][2]);
         own[i] = qRgb(i, 255 - i, (i * 7) % 256);
     }
-    // The view's greys are the ramp the integer way expects; it takes every
-    // window of width 1 to 65535 where the processor has AVX-512.
+    // The view's greys are the ramp that the versions beyond Plain compute;
+    // they take every window of width 1 to 65535.
+    using Version = RawSliceWindow::Version;
     const qint64 width = qint64(high) - low;
-    QCOMPARE(window.computesPixels(ramp), hasAvx512() && width >= 1 && width <= 65535);
+    QCOMPARE(window.computesPixels(ramp),
+             RawSliceWindow::activeVersion() != Version::Plain && width >= 1 && width <= 65535);
     QVERIFY(!window.computesPixels(own));
-    for (const QRgb *steps : {ramp, own}) {
-        const QImage picture = window.picture(pixels.constData(), 256, 256, steps);
-        QCOMPARE(picture.size(), QSize(256, 256));
-        QCOMPARE(picture.format(), QImage::Format_RGB32);
-        for (int v = 0; v < 65536; ++v) {
-            const QRgb got = picture.pixel(v % 256, v / 256);
-            if (got != steps[window.stepOf(quint16(v))])
-                QFAIL(qPrintable(QStringLiteral("%1: value %2: step %3 expected, colour %4 drawn")
-                                     .arg(steps == ramp ? "grey ramp" : "own colours")
-                                     .arg(v)
-                                     .arg(window.stepOf(quint16(v)))
-                                     .arg(got, 8, 16)));
+    QVERIFY(RawSliceWindow::hasVersion(Version::Plain));
+    QVERIFY(RawSliceWindow::hasVersion(RawSliceWindow::activeVersion()));
+    for (const Version version : {Version::Plain, Version::Avx2, Version::Avx512}) {
+        if (!RawSliceWindow::hasVersion(version)) continue;
+        const QString name = version == Version::Plain  ? QStringLiteral("plain")
+                             : version == Version::Avx2 ? QStringLiteral("AVX2")
+                                                        : QStringLiteral("AVX-512");
+        for (const QRgb *steps : {ramp, own}) {
+            const QImage picture = window.picture(pixels.constData(), 256, 256, steps, version);
+            QCOMPARE(picture.size(), QSize(256, 256));
+            QCOMPARE(picture.format(), QImage::Format_RGB32);
+            for (int v = 0; v < 65536; ++v) {
+                const QRgb got = picture.pixel(v % 256, v / 256);
+                if (got != steps[window.stepOf(quint16(v))])
+                    QFAIL(qPrintable(
+                        QStringLiteral("%1, %2: value %3: step %4 expected, colour %5 drawn")
+                            .arg(name, steps == ramp ? "grey ramp" : "own colours")
+                            .arg(v)
+                            .arg(window.stepOf(quint16(v)))
+                            .arg(got, 8, 16)));
+            }
         }
+        // A row length that is not a multiple of 16 (nor of 8).
+        const QImage odd = window.picture(pixels.constData(), 4099, 3, ramp, version);
+        for (int i = 0; i < 4099 * 3; ++i)
+            if (odd.pixel(i % 4099, i / 4099) != ramp[window.stepOf(quint16(i))])
+                QFAIL(qPrintable(QStringLiteral("%1: pixel %2 of odd rows").arg(name).arg(i)));
     }
-    // A row length that is not a multiple of 16.
-    const QImage odd = window.picture(pixels.constData(), 4099, 3, ramp);
-    for (int i = 0; i < 4099 * 3; ++i)
-        QCOMPARE(odd.pixel(i % 4099, i / 4099), ramp[window.stepOf(quint16(i))]);
 }
 
 // The slice is windowed onto the grey steps of the volume view's table and

@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 QByteArray writeSrf(const SrfContent &srf)
@@ -59,7 +60,10 @@ QVector<QVector<qint32>> ringsFromTriangles(int vertexCount, const QVector<qint3
     QVector<QVector<qint32>> rings(vertexCount);
     for (int v = 0; v < vertexCount; ++v) {
         if (next[v].isEmpty()) continue;
-        const qint32 start = next[v].begin().key();
+        // Each ring starts at its smallest neighbour: the hash's own order
+        // changes from run to run, and the file must not.
+        const QList<qint32> neighbours = next[v].keys();
+        const qint32 start = *std::min_element(neighbours.begin(), neighbours.end());
         qint32 k = start;
         do {
             rings[v].append(k);

@@ -89,6 +89,21 @@ bool writeViewerFuzzSeeds(const QString &root)
             return storefiles::writeThumbnails(out, {{"wide.jpg", picture(257, 1, 0xff00ff00)}});
         }));
     put("thumbnails/cut-inside-a-picture.lxi", thumbnails.left(thumbnails.size() - 40));
+    // Pixels that hardly compress: the picture's data chunk is longer than the
+    // read-ahead's far jump, so that locating it skips the chunk unread.
+    QImage grain(128, 128, QImage::Format_ARGB32);
+    quint32 noise = 1;
+    for (int y = 0; y < grain.height(); ++y)
+        for (int x = 0; x < grain.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            grain.setPixel(x, y, noise | 0xff000000u);
+        }
+    const QByteArray large = storeBytes([&grain](QIODevice *out) {
+        return storefiles::writeThumbnails(out,
+                                           {{"grain.png", grain, {}}, {"b.png", QImage(), {}}});
+    });
+    put("thumbnails/large-picture.lxi", large);
+    put("thumbnails/cut-in-a-large-picture.lxi", large.left(large.size() / 2));
 
     put("viewpoint/plain.vwp", viewPointText({}));
     put("viewpoint/labelled.vwp", viewPointText("FileVersion"));

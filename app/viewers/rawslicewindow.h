@@ -25,15 +25,34 @@ public:
     // The grey step (0..215) of one pixel value, straight from the formula.
     int stepOf(quint16 value) const;
 
+    // The ways picture() reaches the pixels of a window of width 1 to 65535,
+    // all with the formula's result: Plain builds a colour for every 16-bit
+    // value with integers and looks each pixel up (any processor); on the
+    // volume view's grey ramp Avx2 and Avx512 compute the greys instead, 8
+    // and 16 pixels at a time.
+    enum class Version
+    {
+        Plain,
+        Avx2,
+        Avx512
+    };
+    // Whether this processor (and this build) runs a version.
+    static bool hasVersion(Version version);
+    // The widest version the processor runs, chosen at the first call.
+    static Version activeVersion();
+
     // The slice as an opaque RGB32 picture of columns x rows, pixels row
     // after row, each coloured by grey[stepOf(value)]; grey holds the 216
     // steps. A null picture when the size is not positive or the memory
-    // cannot be had. On the volume view's grey ramp the pixels are computed
-    // with integers, 16 at a time where the processor has AVX-512; the
-    // result is the same.
-    QImage picture(const qint16 *pixels, int columns, int rows, const QRgb *grey) const;
-    // Whether picture() computes the pixels with integers for this window
-    // and these greys.
+    // cannot be had. A version the processor does not run counts as Plain.
+    QImage picture(const qint16 *pixels, int columns, int rows, const QRgb *grey) const
+    {
+        return picture(pixels, columns, rows, grey, activeVersion());
+    }
+    QImage picture(const qint16 *pixels, int columns, int rows, const QRgb *grey,
+                   Version version) const;
+    // Whether picture() computes the greys of this window for these greys
+    // (with a version other than Plain).
     bool computesPixels(const QRgb *grey) const;
 
     int low = 0;
