@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browsingmode.h"
-#include "inspectedcover.h"
+#include "showncover.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -95,8 +95,8 @@ public:
     // from the mesh view's rendered frame. Nothing happens unless the cover
     // still holds the view's file in the current mode; an existing thumbnail
     // stays unless force is set.
-    void setCoverThumbnailFromViewer(const InspectedCover &cover, bool force);
-    void addThumbnailFromMeshViewer(const InspectedCover &cover, bool force = false);
+    void setCoverThumbnailFromViewer(const ShownCover &cover, bool force);
+    void addThumbnailFromMeshViewer(const ShownCover &cover, bool force = false);
 
     // The application-wide keys (the window filters every object's events).
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -263,8 +263,8 @@ private:
     bool fillingFavoritesList = false;
 
     // Thumbnails.
-    bool coverHolds(const InspectedCover &cover) const;
-    bool coverTakesThumbnail(const InspectedCover &cover, bool force);
+    bool coverHolds(const ShownCover &cover) const;
+    bool coverTakesThumbnail(const ShownCover &cover, bool force);
     void setCoverThumbnail(qsizetype index, const QImage &thumbnail);
 
     // Hand-off: the full application's window, topmost first.

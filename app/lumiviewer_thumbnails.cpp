@@ -26,7 +26,7 @@ qsizetype coverCount(const CoverFlowBrowser *strip)
 
 } // namespace
 
-bool LumiViewer::coverHolds(const InspectedCover &cover) const
+bool LumiViewer::coverHolds(const ShownCover &cover) const
 {
     return cover.index >= 0 && cover.index < coverCount(coverFlowBrowser) &&
            cover.mode == currentBrowsingMode() &&
@@ -57,7 +57,7 @@ void LumiViewer::cycleThroughImagesToGetThumbnails()
                                                          frame ? &kPictureFrame : nullptr));
 }
 
-bool LumiViewer::coverTakesThumbnail(const InspectedCover &cover, bool force)
+bool LumiViewer::coverTakesThumbnail(const ShownCover &cover, bool force)
 {
     if (!coverHolds(cover)) return false;
     // An existing thumbnail stays unless forced.
@@ -68,7 +68,7 @@ bool LumiViewer::coverTakesThumbnail(const InspectedCover &cover, bool force)
     return true;
 }
 
-void LumiViewer::setCoverThumbnailFromViewer(const InspectedCover &cover, bool force)
+void LumiViewer::setCoverThumbnailFromViewer(const ShownCover &cover, bool force)
 {
     if (!coverTakesThumbnail(cover, force)) return;
     const CoverFlowBrowser *strip = coverFlowBrowser;
@@ -85,7 +85,7 @@ void LumiViewer::setCoverThumbnailFromViewer(const InspectedCover &cover, bool f
                                        frame ? &kPictureFrame : nullptr));
 }
 
-void LumiViewer::addThumbnailFromMeshViewer(const InspectedCover &cover, bool force)
+void LumiViewer::addThumbnailFromMeshViewer(const ShownCover &cover, bool force)
 {
     if (!coverTakesThumbnail(cover, force)) return;
     const QImage frame = meshViewer->grabFramebuffer().convertToFormat(QImage::Format_RGB888);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gesturestep.h"
-#include "inspectedcover.h"
+#include "showncover.h"
 #include "viewclock.h"
 
 #include <QImage>
@@ -91,7 +91,7 @@ public:
 
     // The cover of the file on show, set by each successful load; thumbnails
     // made from the view go to it.
-    InspectedCover inspectedCover;
+    ShownCover inspectedCover;
 
     int twoFingerTouch = 0;
     // 0 zoom only, 1 zoom and pan, 2 zoom and rotate (3 all three, set by

@@ -8,7 +8,7 @@
 // and the browsing mode it was shown in. A thumbnail made from the view goes
 // to this cover, and only while the cover still holds that file in that mode
 // (a folder change or a mode switch in between drops it).
-struct InspectedCover
+struct ShownCover
 {
     int index = -1;
     QString path;
