@@ -88,7 +88,7 @@ QByteArray thumbnailFile(const QString &name, QRgb colour)
 {
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
-    storefiles::writeThumbnails(&bytes, {{name, filled(colour)}});
+    storefiles::writeThumbnails(&bytes, {{name, filled(colour), {}}});
     return bytes.data();
 }
 
@@ -687,7 +687,7 @@ void TestBrowsing::visitedEntryOutsideTheStoreIsDropped()
     // The sentinel is a sound thumbnail file for the folder's first cover.
     QBuffer sentinel;
     sentinel.open(QIODevice::WriteOnly);
-    QVERIFY(storefiles::writeThumbnails(&sentinel, {{"a.jpg", filled(qRgb(0, 255, 0))}}));
+    QVERIFY(storefiles::writeThumbnails(&sentinel, {{"a.jpg", filled(qRgb(0, 255, 0)), {}}}));
     touch(parent.filePath("sentinel.lxi"), sentinel.data());
     QMap<QString, QString> maps[3];
     maps[0].insert(pics, QStringLiteral("../sentinel.lxi"));
