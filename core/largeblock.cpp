@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -9,17 +10,28 @@
 
 namespace {
 
-#ifdef __linux__
-// Asks for huge pages over the whole huge pages inside [block, block + bytes).
-// Advice only: a kernel without transparent huge pages, or with them
-// switched off, refuses it and the memory stays as it is.
-void adviseHugePages(void *block, std::size_t bytes)
+// Every block is preceded by a header: the C heap block it lies in and its
+// size. A heap block is aligned to the header's size, and so is a block
+// from allocate().
+struct Header
 {
-    constexpr std::uintptr_t Huge = LargeBlock::HugePageSize;
-    const std::uintptr_t begin = (std::uintptr_t(block) + Huge - 1) & ~(Huge - 1);
-    const std::uintptr_t end = (std::uintptr_t(block) + bytes) & ~(Huge - 1);
-    if (end > begin) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    void *heapBlock;
+    std::size_t bytes;
+};
+constexpr std::size_t HeaderSize = 16;
+static_assert(sizeof(Header) <= HeaderSize, "the header fits before the block");
+
+Header headerOf(const void *block)
+{
+    Header header;
+    std::memcpy(&header, static_cast<const char *>(block) - sizeof(Header), sizeof(Header));
+    return header;
 }
+
+#ifdef __linux__
+constexpr bool HugePagesOffered = true;
+#else
+constexpr bool HugePagesOffered = false;
 #endif
 
 } // namespace
@@ -29,24 +41,36 @@ void *LargeBlock::allocate(std::size_t bytes)
     // No allocator serves more than half the address space; asking would
     // only make a sanitizer's allocator report an error.
     if (bytes == 0 || bytes > std::size_t(PTRDIFF_MAX) - HugePageSize) return nullptr;
-#ifdef __linux__
-    if (bytes >= HugePageSize) {
-        void *block = nullptr;
-        // Below AlignedSize the C heap keeps a released block for the next
-        // one of its size (its pages stay mapped, which beats any page size);
-        // from AlignedSize on it maps every block afresh, and an aligned
-        // block then gets huge pages from its first byte to its last.
-        if (bytes < AlignedSize || posix_memalign(&block, HugePageSize, bytes) != 0)
-            block = std::malloc(bytes);
-        if (block) adviseHugePages(block, bytes);
-        return block;
+    // A huge block takes a huge page more, where it starts on a huge page
+    // with room for its header before it.
+    const bool huge = HugePagesOffered && bytes >= HugePageSize;
+    char *heapBlock = static_cast<char *>(std::malloc(bytes + (huge ? HugePageSize : HeaderSize)));
+    if (!heapBlock) return nullptr;
+    char *block = heapBlock + HeaderSize;
+    if (huge) {
+        const auto aligned =
+            (std::uintptr_t(block) + HugePageSize - 1) & ~std::uintptr_t(HugePageSize - 1);
+        block += aligned - std::uintptr_t(block);
     }
+    const Header header{heapBlock, bytes};
+    std::memcpy(block - sizeof(Header), &header, sizeof(Header));
+#ifdef __linux__
+    // Advice only: a kernel without transparent huge pages, or with them
+    // switched off, refuses it and the block stays as it is.
+    if (huge) madvise(block, bytes, MADV_HUGEPAGE);
 #endif
-    return std::malloc(bytes);
+    return block;
 }
 
 void LargeBlock::release(void *block)
 {
-    // Aligned and ordinary blocks alike come from the C heap.
-    std::free(block);
+    if (!block) return;
+    const Header header = headerOf(block);
+#ifdef __linux__
+    // The C heap may keep the pages for smaller blocks, whose bookkeeping
+    // would then fault in 2 MB for a few bytes: the advice goes with the
+    // block.
+    if (header.bytes >= HugePageSize) madvise(block, header.bytes, MADV_NOHUGEPAGE);
+#endif
+    std::free(header.heapBlock);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "largeblock.h"
+#include "largeblockallocator.h"
 
 #include <QtGlobal>
 
@@ -31,7 +32,7 @@ private:
 // The rings of all vertices in one block: lists[i] is vertex i's ring. One
 // allocation for the whole mesh instead of one per vertex, which is what
 // made loading a large mesh slow; the slots of a new ring are left for the
-// reader to fill rather than cleared first. The block is a LargeBlock.
+// reader to fill rather than cleared first. Its blocks are LargeBlocks.
 class SRFRingTable
 {
 public:
@@ -90,7 +91,7 @@ private:
     std::unique_ptr<qint32[], LargeBlock::Release> m_values;
     std::size_t m_capacity = 0;
     std::size_t m_count = 0;
-    std::vector<qint64> m_starts;
+    std::vector<qint64, LargeBlockAllocator<qint64>> m_starts;
 };
 
 // The neighbour ring of every vertex of a mesh, owned by its DocSRF and sized
@@ -101,6 +102,6 @@ private:
 class SRFNeighbors
 {
 public:
-    std::vector<qint16> counts;
+    std::vector<qint16, LargeBlockAllocator<qint16>> counts;
     SRFRingTable lists;
 };

@@ -86,21 +86,22 @@ void TestLargeBlock::blocksOfEverySize_data()
     QTest::newRow("one byte") << size_t(1) << false;
     QTest::newRow("a page") << size_t(4096) << false;
     QTest::newRow("just below a huge page") << LargeBlock::HugePageSize - 1 << false;
-    QTest::newRow("a huge page") << LargeBlock::HugePageSize << false;
-    QTest::newRow("a 256^3 volume") << 16 * MB << false;
-    QTest::newRow("the aligned size") << LargeBlock::AlignedSize << true;
+    QTest::newRow("a huge page") << LargeBlock::HugePageSize << true;
+    QTest::newRow("a 256^3 volume") << 16 * MB << true;
     QTest::newRow("a 512^3 volume and a bit") << 128 * MB + 3 << true;
 }
 
 // Every size gives a block that can be written from its first byte to its
-// last and released; from AlignedSize on it starts on a huge page.
+// last and released; it starts on 16 bytes, and from one huge page on, on a
+// huge page.
 void TestLargeBlock::blocksOfEverySize()
 {
     QFETCH(size_t, bytes);
     QFETCH(bool, aligned);
     auto *block = static_cast<unsigned char *>(LargeBlock::allocate(bytes));
     QVERIFY(block);
-    if (aligned) QCOMPARE(std::uintptr_t(block) % LargeBlock::HugePageSize, std::uintptr_t(0));
+    const std::uintptr_t alignment = aligned ? LargeBlock::HugePageSize : 16;
+    QCOMPARE(std::uintptr_t(block) % alignment, std::uintptr_t(0));
     std::memset(block, 0xa5, bytes);
     QCOMPARE(block[0], 0xa5);
     QCOMPARE(block[bytes - 1], 0xa5);
@@ -110,12 +111,14 @@ void TestLargeBlock::blocksOfEverySize()
 void TestLargeBlock::hugePagesAreAsked_data()
 {
     QTest::addColumn<size_t>("bytes");
-    QTest::newRow("inside the heap's reach") << 16 * MB;
-    QTest::newRow("aligned") << 64 * MB;
+    QTest::newRow("kept by the heap for reuse") << 16 * MB;
+    QTest::newRow("given back at once") << 64 * MB + 5;
 }
 
 // Blocks of at least one huge page are offered huge pages: their first and
-// last whole huge pages lie in mappings marked for them ("hg").
+// last whole huge pages lie in mappings marked for them ("hg"). A released
+// block takes the advice back, so that memory the C heap keeps for small
+// blocks does not fault in 2 MB at a time.
 void TestLargeBlock::hugePagesAreAsked()
 {
     QFETCH(size_t, bytes);
@@ -130,9 +133,11 @@ void TestLargeBlock::hugePagesAreAsked()
     const QByteArray firstFlags = mappingFlags(reinterpret_cast<void *>(first));
     const QByteArray lastFlags = mappingFlags(reinterpret_cast<void *>(last + huge - 1));
     LargeBlock::release(block);
+    const QByteArray releasedFlags = mappingFlags(reinterpret_cast<void *>(first));
     QVERIFY2(!firstFlags.isEmpty() && !lastFlags.isEmpty(), "no mapping holds the block");
     QVERIFY2(firstFlags.split(' ').contains("hg"), firstFlags.constData());
     QVERIFY2(lastFlags.split(' ').contains("hg"), lastFlags.constData());
+    QVERIFY2(!releasedFlags.split(' ').contains("hg"), releasedFlags.constData());
 }
 
 // A size that no allocator can serve, or whose byte count overflows, gives
@@ -154,7 +159,7 @@ void TestLargeBlock::sizesThatCannotBeHadGiveNull()
     QVERIFY(!allocator.allocate(0));
 }
 
-// A released aligned block goes back to the system at once, so that the
+// A released block of 32 MB or more goes back to the system at once, so that the
 // resident memory of a viewer that replaces one big volume by another holds
 // no more than the two.
 void TestLargeBlock::releaseGivesBigBlocksBack()

@@ -1,6 +1,7 @@
 #include "guitestmain.h"
 
 #include "docvmr.h"
+#include "largeblock.h"
 #include "lumiviewer.h"
 #include "lxstinterfaces.h"
 #include "viewers/volumeoglviewer.h"
@@ -51,8 +52,9 @@ qint64 residentNow()
 
 // What a load works in besides the two volumes, which the viewer at rest
 // has given back: the reader's window onto the file (64 KB), the file
-// object, the rows of the property panel.
-constexpr qint64 LoadWorkingMemory = 1 << 20;
+// object, the rows of the property panel, with room for what the toolkit's
+// own threads (the folder tree's) hold at times.
+constexpr qint64 LoadWorkingMemory = 2 << 20;
 
 QString megabytes(qint64 bytes)
 {
@@ -73,7 +75,9 @@ private slots:
 // volume on show (its windows, GL, the picture and its texture) and what a
 // load works in. Each switch holds the old and the new volume only while the
 // new one loads, and then releases the old volume and everything made from
-// it.
+// it. A volume counts with its block's alignment: a volume small enough for
+// the C heap to keep its pages may leave up to a huge page of them beside
+// the place the next one takes.
 void TestVolumeMemory::switchingKeepsAtMostTwoVolumes()
 {
     const int dim = qEnvironmentVariableIntValue("LX_SWITCH_VOLUME_DIM") >= 16
@@ -120,7 +124,7 @@ void TestVolumeMemory::switchingKeepsAtMostTwoVolumes()
     for (int k = 1; k <= 10; ++k)
         QVERIFY(choose(k % 2));
     const qint64 peak = statusBytes("VmHWM");
-    const qint64 limit = baseline + 2 * volumeBytes;
+    const qint64 limit = baseline + 2 * (volumeBytes + qint64(LargeBlock::HugePageSize));
     qInfo("%d^3 volumes of %s: the viewer holds %s besides the volume on show, baseline %s; "
           "peak %s, limit %s",
           dim, qPrintable(megabytes(volumeBytes)), qPrintable(megabytes(held)),
