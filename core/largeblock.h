@@ -12,8 +12,8 @@
 // pages, so that fresh memory faults in 2 MB at a time; where the kernel
 // refuses the advice, or elsewhere, it is an ordinary block. Blocks lie
 // inside blocks of the C heap, which keeps the pages of a released block
-// mapped for the next one of its size (below 32 MB) or gives them back at
-// once (above).
+// mapped for the next one of its size (below 32 MB) or, for larger ones,
+// gives them back to the system.
 //
 // Every block from allocate() is freed with release() and with nothing else
 // (not free, not delete[], not a container's own allocator); release() of a

@@ -6,8 +6,9 @@
 #include <new>
 
 // A standard-library allocator over LargeBlock, for the containers that hold
-// large blocks (the mesh view's vertex arrays): their storage is allocated
-// and freed through LargeBlock like every other large block.
+// large blocks (a mesh's ring table, the mesh view's vertex arrays): their
+// storage is allocated and freed through LargeBlock like every other large
+// block.
 template <typename T> class LargeBlockAllocator
 {
 public:
