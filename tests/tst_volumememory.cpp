@@ -1,7 +1,6 @@
 #include "guitestmain.h"
 
 #include "docvmr.h"
-#include "largeblock.h"
 #include "lumiviewer.h"
 #include "lxstinterfaces.h"
 #include "viewers/volumeoglviewer.h"
@@ -10,13 +9,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 // The memory of a viewer that switches between large volumes, in a process
-// of its own. The volumes are 256^3 voxels (16 MB each); set
-// LX_SWITCH_VOLUME_DIM=512 to switch between two 512^3 volumes (134 MB each):
+// of its own. The volumes are 384^3 voxels (57 MB each): like 512^3 volumes,
+// and unlike those of 256^3 (17 MB) which the C heap keeps for reuse, their
+// blocks go back to the system when released. Set LX_SWITCH_VOLUME_DIM=512
+// to switch between two 512^3 volumes (134 MB each):
 //   LX_SWITCH_VOLUME_DIM=512 xvfb-run -a build/tests/tst_volumememory
 
 namespace {
@@ -40,21 +37,11 @@ bool resetPeak()
     return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1 && clearRefs.flush();
 }
 
-// What the process holds resident once the C heap has given back the pages
-// of the blocks it keeps for reuse.
-qint64 residentNow()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-    return statusBytes("VmRSS");
-}
-
-// What a load works in besides the two volumes, which the viewer at rest
-// has given back: the reader's window onto the file (64 KB), the file
-// object, the rows of the property panel, with room for what the toolkit's
-// own threads (the folder tree's) hold at times.
-constexpr qint64 LoadWorkingMemory = 2 << 20;
+// What a switch may take for a moment beyond what the viewer at rest holds:
+// the reader's window onto the file (64 KB), the file object, the rows of
+// the property panel, and what the GL driver's and the folder tree's
+// threads hold at times.
+constexpr qint64 LoadWorkingMemory = 4 << 20;
 
 QString megabytes(qint64 bytes)
 {
@@ -75,14 +62,12 @@ private slots:
 // volume on show (its windows, GL, the picture and its texture) and what a
 // load works in. Each switch holds the old and the new volume only while the
 // new one loads, and then releases the old volume and everything made from
-// it. A volume counts with its block's alignment: a volume small enough for
-// the C heap to keep its pages may leave up to a huge page of them beside
-// the place the next one takes.
+// it.
 void TestVolumeMemory::switchingKeepsAtMostTwoVolumes()
 {
     const int dim = qEnvironmentVariableIntValue("LX_SWITCH_VOLUME_DIM") >= 16
                         ? qEnvironmentVariableIntValue("LX_SWITCH_VOLUME_DIM")
-                        : 256;
+                        : 384;
     const qint64 volumeBytes = qint64(dim) * dim * dim;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -117,14 +102,14 @@ void TestVolumeMemory::switchingKeepsAtMostTwoVolumes()
     QVERIFY(choose(1));
     QVERIFY(choose(0));
 
-    const qint64 held = residentNow() - volumeBytes;
+    const qint64 held = statusBytes("VmRSS") - volumeBytes;
     QVERIFY(held > 0);
     const qint64 baseline = held + LoadWorkingMemory;
     QVERIFY(resetPeak());
     for (int k = 1; k <= 10; ++k)
         QVERIFY(choose(k % 2));
     const qint64 peak = statusBytes("VmHWM");
-    const qint64 limit = baseline + 2 * (volumeBytes + qint64(LargeBlock::HugePageSize));
+    const qint64 limit = baseline + 2 * volumeBytes;
     qInfo("%d^3 volumes of %s: the viewer holds %s besides the volume on show, baseline %s; "
           "peak %s, limit %s",
           dim, qPrintable(megabytes(volumeBytes)), qPrintable(megabytes(held)),
