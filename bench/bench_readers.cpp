@@ -11,8 +11,10 @@
 //
 // The files are written into a temporary folder when first needed. The CTest
 // smoke run leaves the two largest sizes out; run the program by hand for all
-// of them, e.g.
-//   build/bench/bench_readers --benchmark_repetitions=5
+// of them, with the repetitions of all sizes in random order so that a
+// machine whose load changes shifts every size alike, e.g.
+//   build/bench/bench_readers --benchmark_repetitions=7 \
+//       --benchmark_enable_random_interleaving=true
 #include "baselineratio.h"
 #include "benchfiles.h"
 #include "benchreporter.h"
