@@ -1,56 +1,77 @@
 // Load times of the three readers against a plain read of the same file's
-// bytes, the two timed in turn in the same run ("ratio" = load / read): a
-// 256^3 volume, a 200 000-vertex mesh (normals and statistics included) and a
-// 512 x 512 DICOM slice.
+// bytes, the two timed in turn in the same run ("ratio" = load / read).
+//
+// Volumes (.vmr, 128^3, 256^3 and 512^3 voxels) and meshes (.srf, about
+// 200 000 and 1 000 000 vertices, normals and statistics included) are read
+// against the file read into memory that is already mapped, so that the
+// ratio shows what the reader adds to moving the bytes: a reader whose cost
+// grows with its page count rather than its bytes shows a ratio that grows
+// with the size. The 512 x 512 DICOM slice is read against the file read
+// whole into a new buffer.
+//
+// The files are written into a temporary folder when first needed. The CTest
+// smoke run leaves the two largest sizes out; run the program by hand for all
+// of them, with the repetitions of all sizes in random order so that a
+// machine whose load changes shifts every size alike, e.g.
+//   build/bench/bench_readers --benchmark_repetitions=7 \
+//       --benchmark_enable_random_interleaving=true
 #include "baselineratio.h"
+#include "benchfiles.h"
 #include "benchreporter.h"
 #include "dicomwriter.h"
 #include "docrawdata.h"
 #include "docsrf.h"
 #include "docvmr.h"
 #include "lxstcore.h"
-#include "srfwriter.h"
-#include "vmrwriter.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
-struct Files
+const QString &dicomFile()
 {
-    QTemporaryDir dir;
-    QString vmr, srf, dicom;
-
-    Files()
-    {
-        vmr = dir.filePath("head.vmr");
-        srf = dir.filePath("brain.srf");
-        dicom = dir.filePath("slice.dcm");
-        const bool ok =
-            writeFileBytes(vmr, writeVmr(syntheticHeadVolume(256))) &&
-            writeFileBytes(srf, writeSrf(syntheticBrainMesh(400, 500))) &&
-            writeFileBytes(dicom, writeDicom(dicomSlice(512, 512, syntheticHeadSlice(512, 3), false,
-                                                        true, true)));
-        if (!ok) {
-            std::fprintf(stderr, "cannot write the benchmark files\n");
-            std::exit(1);
-        }
-    }
-};
-
-const Files &files()
-{
-    static Files f;
-    return f;
+    static const QString path = [] {
+        const QString p = benchfiles::folder().filePath(QStringLiteral("slice.dcm"));
+        return writeFileBytes(p, writeDicom(dicomSlice(512, 512, syntheticHeadSlice(512, 3), false,
+                                                       true, true)))
+                   ? p
+                   : QString();
+    }();
+    return path;
 }
 
-// The baseline: the file's bytes read whole into memory.
+// The baseline of the readers with a size axis: the file's bytes read in one
+// request, as the readers read their large blocks, into a buffer that was
+// written once before timing (its pages are mapped).
+class MappedRead
+{
+public:
+    explicit MappedRead(const QString &path) : m_path(path)
+    {
+        m_buffer.resize(size_t(qMax<qint64>(QFile(path).size(), 1)));
+        std::memset(m_buffer.data(), 1, m_buffer.size());
+    }
+    bool operator()()
+    {
+        QFile f(m_path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
+        const qint64 got = f.read(m_buffer.data(), qint64(m_buffer.size()));
+        benchmark::DoNotOptimize(m_buffer.data());
+        return got == f.size();
+    }
+
+private:
+    QString m_path;
+    std::vector<char> m_buffer;
+};
+
+// The slice's baseline: the file read whole into a new buffer.
 bool readBytes(const QString &path)
 {
     QFile f(path);
@@ -60,43 +81,78 @@ bool readBytes(const QString &path)
     return bytes.size() == f.size();
 }
 
+// Each load reads into a new document while the one before stays, as the
+// core keeps its current document until the next one has loaded; the one
+// before that is dropped outside both clocks.
+template <typename Doc> struct Documents
+{
+    std::unique_ptr<Doc> current, previous;
+    bool drop()
+    {
+        previous = std::move(current);
+        return true;
+    }
+};
+
 void BM_VMR(benchmark::State &state)
 {
+    const QString path = benchfiles::volume(int(state.range(0)));
+    if (path.isEmpty()) {
+        state.SkipWithError("cannot write the volume");
+        return;
+    }
     LXSTCore core;
-    const QString &path = files().vmr;
+    MappedRead plainRead(path);
+    Documents<DocVMR> docs;
     benchratio::runAgainstBaseline(
         state,
         [&] {
-            DocVMR doc(&core);
-            const bool ok = doc.load(path);
-            benchmark::DoNotOptimize(doc.voxels);
+            docs.current = std::make_unique<DocVMR>(&core);
+            const bool ok = docs.current->load(path);
+            benchmark::DoNotOptimize(docs.current->voxels);
             return ok;
         },
-        [&] { return readBytes(path); });
+        plainRead, [&] { return docs.drop(); });
+    state.counters["MB"] = QFile(path).size() / 1e6;
 }
 
 void BM_SRF(benchmark::State &state)
 {
+    const QString path = benchfiles::mesh(int(state.range(0)));
+    if (path.isEmpty()) {
+        state.SkipWithError("cannot write the mesh");
+        return;
+    }
     LXSTCore core;
-    const QString &path = files().srf;
+    MappedRead plainRead(path);
+    Documents<DocSRF> docs;
+    int vertices = 0;
     benchratio::runAgainstBaseline(
         state,
         [&] {
-            DocSRF doc(&core);
+            docs.current = std::make_unique<DocSRF>(&core);
+            DocSRF &doc = *docs.current;
             if (!doc.load(path)) return false;
             int edges = 0;
             float lo = 0, hi = 0;
             benchmark::DoNotOptimize(doc.edgeStatistics(edges, lo, hi));
             benchmark::DoNotOptimize(doc.meanNumberOfNeighbors());
+            vertices = doc.vertexCount;
             return true;
         },
-        [&] { return readBytes(path); });
+        plainRead, [&] { return docs.drop(); });
+    state.counters["vertices"] = vertices;
+    state.counters["MB"] = QFile(path).size() / 1e6;
 }
 
 void BM_DICOM(benchmark::State &state)
 {
+    const QString &path = dicomFile();
+    if (path.isEmpty()) {
+        state.SkipWithError("cannot write the slice");
+        return;
+    }
     LXSTCore core;
-    const QString &path = files().dicom;
     benchratio::runAgainstBaseline(
         state,
         [&] {
@@ -110,8 +166,8 @@ void BM_DICOM(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_VMR)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SRF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VMR)->ArgName("dim")->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SRF)->ArgName("vertices")->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DICOM)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)

@@ -2,6 +2,7 @@
 
 #include "bytecursor.h"
 #include "docsmp.h"
+#include "largeblock.h"
 #include "lxstcore.h"
 #include "srfneighbors.h"
 #include "vectorloops.h"
@@ -20,13 +21,14 @@ constexpr int MaxNameLength = 255;
 // A ring count is kept in 16 bits.
 constexpr qint32 MaxRingLength = 32767;
 
-// Allocates n elements of a size the file was checked to hold. When even that
-// memory cannot be had the process ends with exit code 1, as for every mesh
-// array; an empty array is no allocation at all.
+// Allocates n elements of a size the file was checked to hold (a large block,
+// freed with LargeBlock::release). When even that memory cannot be had the
+// process ends with exit code 1, as for every mesh array; an empty array is
+// no allocation at all.
 template <typename T> T *allocateOrExit(qint64 n)
 {
     if (n <= 0) return nullptr;
-    T *p = new (std::nothrow) T[size_t(n)];
+    T *p = LargeBlock::allocateArray<T>(size_t(n));
     if (!p) std::exit(1);
     return p;
 }
@@ -80,17 +82,17 @@ DocSRF::DocSRF(LXSTCore *owner) : core(owner)
 
 DocSRF::~DocSRF()
 {
-    delete[] vertexX;
-    delete[] vertexY;
-    delete[] vertexZ;
-    delete[] normalX;
-    delete[] normalY;
-    delete[] normalZ;
-    delete[] colorCodes;
-    delete[] triangles;
+    LargeBlock::release(vertexX);
+    LargeBlock::release(vertexY);
+    LargeBlock::release(vertexZ);
+    LargeBlock::release(normalX);
+    LargeBlock::release(normalY);
+    LargeBlock::release(normalZ);
+    LargeBlock::release(colorCodes);
+    LargeBlock::release(triangles);
+    LargeBlock::release(strips);
+    LargeBlock::release(savedColorCodes);
     delete neighbors;
-    delete[] strips;
-    delete[] savedColorCodes;
     dropSecondVertexSet();
     delete surfaceMaps;
 }
@@ -207,9 +209,9 @@ bool DocSRF::read(QIODevice *device, const QString &path)
 
 void DocSRF::dropSecondVertexSet()
 {
-    delete[] secondVertexX;
-    delete[] secondVertexY;
-    delete[] secondVertexZ;
+    LargeBlock::release(secondVertexX);
+    LargeBlock::release(secondVertexY);
+    LargeBlock::release(secondVertexZ);
     secondVertexX = secondVertexY = secondVertexZ = nullptr;
     hasSecondVertexSet = false;
 }

@@ -3,12 +3,12 @@
 #include "bytecursor.h"
 #include "docvmp.h"
 #include "docvmpv6.h"
+#include "largeblock.h"
 #include "lxstcore.h"
 
 #include <QFile>
 
 #include <climits>
-#include <cstdlib>
 
 namespace {
 
@@ -23,7 +23,7 @@ DocVMR::DocVMR(LXSTCore *owner) : core(owner) {}
 
 DocVMR::~DocVMR()
 {
-    std::free(voxels);
+    LargeBlock::release(voxels);
     delete v6Maps;
     delete displayMaps;
 }
@@ -66,7 +66,7 @@ bool DocVMR::read(QIODevice *device, const QString &path)
     if (dimX <= 0 || dimY <= 0 || dimZ <= 0) return false;
     const qint64 voxelCount = qint64(dimX) * dimY * dimZ;
     if (voxelCount > INT_MAX || voxelCount > 2 * in.remaining()) return false;
-    voxels = static_cast<unsigned char *>(std::malloc(size_t(voxelCount)));
+    voxels = LargeBlock::allocateArray<unsigned char>(size_t(voxelCount));
     if (!voxels) return false;
     in.read(voxels, voxelCount);
 

@@ -71,7 +71,7 @@ public:
     qint32 dimX = 0;
     qint32 dimY = 0;
     qint32 dimZ = 0;
-    unsigned char *voxels = nullptr; // C heap
+    unsigned char *voxels = nullptr; // from LargeBlock::allocate, freed with release
     QString filePath;
     QString fileName;
     QString folder; // ends in "/"

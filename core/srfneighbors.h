@@ -1,11 +1,15 @@
 #pragma once
 
+#include "largeblock.h"
+#include "largeblockallocator.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 // One vertex's ring, viewed in place inside its table.
@@ -28,7 +32,7 @@ private:
 // The rings of all vertices in one block: lists[i] is vertex i's ring. One
 // allocation for the whole mesh instead of one per vertex, which is what
 // made loading a large mesh slow; the slots of a new ring are left for the
-// reader to fill rather than cleared first.
+// reader to fill rather than cleared first. Its blocks are LargeBlocks.
 class SRFRingTable
 {
 public:
@@ -46,7 +50,7 @@ public:
     // Throws std::bad_alloc when the memory cannot be had.
     void start(std::size_t vertexCount, std::size_t expectedValues)
     {
-        m_values.reset(expectedValues > 0 ? new qint32[expectedValues] : nullptr);
+        m_values.reset(expectedValues > 0 ? allocateValues(expectedValues) : nullptr);
         m_capacity = expectedValues;
         m_count = 0;
         m_starts.assign(1, 0);
@@ -71,16 +75,23 @@ private:
     void grow(std::size_t n)
     {
         const std::size_t capacity = std::max(2 * m_capacity, m_count + n);
-        std::unique_ptr<qint32[]> values(new qint32[capacity]);
+        std::unique_ptr<qint32[], LargeBlock::Release> values(allocateValues(capacity));
         if (m_count > 0) std::memcpy(values.get(), m_values.get(), m_count * sizeof(qint32));
         m_values = std::move(values);
         m_capacity = capacity;
     }
 
-    std::unique_ptr<qint32[]> m_values;
+    static qint32 *allocateValues(std::size_t n)
+    {
+        qint32 *values = LargeBlock::allocateArray<qint32>(n);
+        if (!values) throw std::bad_alloc();
+        return values;
+    }
+
+    std::unique_ptr<qint32[], LargeBlock::Release> m_values;
     std::size_t m_capacity = 0;
     std::size_t m_count = 0;
-    std::vector<qint64> m_starts;
+    std::vector<qint64, LargeBlockAllocator<qint64>> m_starts;
 };
 
 // The neighbour ring of every vertex of a mesh, owned by its DocSRF and sized
@@ -91,6 +102,6 @@ private:
 class SRFNeighbors
 {
 public:
-    std::vector<qint16> counts;
+    std::vector<qint16, LargeBlockAllocator<qint16>> counts;
     SRFRingTable lists;
 };

@@ -4,6 +4,7 @@
 // in a framing cube of 32, with a few voxels of byte 255. The seeds in
 // corpus/vmp and corpus/vmpv6 are written for it.
 #include "docvmr.h"
+#include "largeblock.h"
 #include "lxstcore.h"
 
 #include <QByteArray>
@@ -20,7 +21,7 @@ inline DocVMR *fuzzVolume()
     volume->dimX = volume->dimY = volume->dimZ = FuzzVolumeEdge;
     volume->offsetX = 2, volume->offsetY = 3, volume->offsetZ = 4;
     volume->framingCubeDim = 32;
-    volume->voxels = static_cast<unsigned char *>(std::malloc(n));
+    volume->voxels = LargeBlock::allocateArray<unsigned char>(n);
     for (int i = 0; i < n; ++i)
         volume->voxels[i] = i % 97 == 0 ? 255 : static_cast<unsigned char>(i * 7);
     return volume;

@@ -302,7 +302,7 @@ void TestMeshDrawing::arraysMatchTheEmission()
     arrays.buildGeometry(*doc);
     arrays.buildColors(*doc, hiddenColour, alpha);
     QVERIFY(!arrays.orderDependentColors);
-    const std::vector<quint32> &indices = strips ? arrays.stripTriangles : arrays.visibleTriangles;
+    const auto &indices = strips ? arrays.stripTriangles : arrays.visibleTriangles;
     QCOMPARE(QVector<quint32>(indices.begin(), indices.end()), sink.triangles);
     QVERIFY(!sink.triangles.isEmpty());
     for (int k = 0; k < sink.order.size(); ++k) {

@@ -4,19 +4,19 @@
 // only its dimensions, offsets and voxel bytes.
 
 #include "docvmr.h"
+#include "largeblock.h"
 #include "statmapsettings.h"
 
 #include <QByteArray>
 #include <QList>
 
-#include <cstdlib>
 #include <cstring>
 
 inline void setUpVolume(DocVMR &volume, int dimX, int dimY, int dimZ, unsigned char fill = 100)
 {
-    std::free(volume.voxels);
+    LargeBlock::release(volume.voxels);
     const size_t n = size_t(dimX) * dimY * dimZ;
-    volume.voxels = static_cast<unsigned char *>(std::malloc(n));
+    volume.voxels = LargeBlock::allocateArray<unsigned char>(n);
     std::memset(volume.voxels, fill, n);
     volume.dimX = dimX;
     volume.dimY = dimY;

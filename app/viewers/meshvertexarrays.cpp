@@ -46,7 +46,7 @@ void MeshVertexArrays::buildGeometry(const DocSRF &mesh)
         appendStripTriangles(mesh.strips, mesh.stripLength, stripTriangles);
 }
 
-void MeshVertexArrays::appendStripTriangles(const qint32 *s, int length, std::vector<quint32> &out)
+void MeshVertexArrays::appendStripTriangles(const qint32 *s, int length, Array<quint32> &out)
 {
     forEachStrip(s, length, [&out](const qint32 *strip, int n) {
         if (n < 3) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "largeblockallocator.h"
 #include "vertexcolorcode.h"
 
 #include <QtGlobal>
@@ -22,6 +23,9 @@ class DocSRF;
 class MeshVertexArrays
 {
 public:
+    // The arrays are large blocks (LargeBlock), freed by the vector.
+    template <typename T> using Array = std::vector<T, LargeBlockAllocator<T>>;
+
     // Positions and normals, 3 floats per vertex, and the strip triangles.
     void buildGeometry(const DocSRF &mesh);
     // Whether the colours built last still hold for the mesh's codes and
@@ -33,19 +37,19 @@ public:
 
     // Appends the triangles of a strip array (negative elements end strips;
     // the end of the array ends the last one) in the emitter's order.
-    static void appendStripTriangles(const qint32 *strips, int length, std::vector<quint32> &out);
+    static void appendStripTriangles(const qint32 *strips, int length, Array<quint32> &out);
 
-    std::vector<float> positions;
-    std::vector<float> normals;
-    std::vector<float> colors;
-    std::vector<quint32> stripTriangles;
-    std::vector<quint32> visibleTriangles;
+    Array<float> positions;
+    Array<float> normals;
+    Array<float> colors;
+    Array<quint32> stripTriangles;
+    Array<quint32> visibleTriangles;
     // Some code keeps the colour of the vertex sent before it: the colours
     // depend on the order of emission and the arrays cannot hold them.
     bool orderDependentColors = false;
 
 private:
-    std::vector<VertexColorCode> m_codes;
+    Array<VertexColorCode> m_codes;
     float m_colorKey[14] = {};
     bool m_haveColors = false;
 };

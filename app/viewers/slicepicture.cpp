@@ -1,5 +1,6 @@
 #include "slicepicture.h"
 
+#include "largeblock.h"
 #include "volumecolortable.h"
 
 #include <QFont>
@@ -66,6 +67,20 @@ void drawPlanes(QImage &image, const SliceTileLayout &l, const unsigned char *vo
     }
 }
 
+// A size x size RGB32 picture over a large block, which the picture frees
+// through LargeBlock when its last copy goes; a null picture when the memory
+// cannot be had.
+QImage largePicture(int size)
+{
+    const qsizetype bytesPerLine = qsizetype(size) * 4;
+    uchar *pixels = LargeBlock::allocateArray<uchar>(size_t(bytesPerLine) * size_t(size));
+    if (!pixels) return QImage();
+    QImage image(pixels, size, size, bytesPerLine, QImage::Format_RGB32, LargeBlock::release,
+                 pixels);
+    if (image.isNull()) LargeBlock::release(pixels);
+    return image;
+}
+
 int clampChannel(int v)
 {
     return std::clamp(v, 0, 255);
@@ -89,7 +104,7 @@ void SlicePicture::build(QImage &image, const SliceTileLayout &layout, const uns
         return;
     }
     if (image.width() != size || image.height() != size || image.format() != QImage::Format_RGB32)
-        image = QImage(size, size, QImage::Format_RGB32);
+        image = largePicture(size);
     image.fill(qRgb(0, 0, 0));
     if (image.isNull()) return;
 
