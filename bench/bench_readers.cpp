@@ -13,8 +13,9 @@
 // smoke run leaves the two largest sizes out; run the program by hand for all
 // of them, with the repetitions of all sizes in random order so that a
 // machine whose load changes shifts every size alike, e.g.
-//   build/bench/bench_readers --benchmark_repetitions=7 \
+//   build/bench/bench_readers --benchmark_repetitions=7
 //       --benchmark_enable_random_interleaving=true
+// (one command line)
 #include "baselineratio.h"
 #include "benchfiles.h"
 #include "benchreporter.h"
