@@ -2,11 +2,11 @@
 #include "docrawdata.h"
 #include "lxstcore.h"
 #include "vmrwriter.h"
+#include "fixturefolder.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <clocale>
@@ -67,7 +67,7 @@ private slots:
 
 private:
     bool load(DocRawData &doc, const QByteArray &bytes);
-    QTemporaryDir m_dir;
+    FixtureFolder m_dir;
 };
 
 void TestDocRawData::initTestCase()
@@ -77,9 +77,7 @@ void TestDocRawData::initTestCase()
 
 bool TestDocRawData::load(DocRawData &doc, const QByteArray &bytes)
 {
-    const QString path = m_dir.filePath("t.dcm");
-    if (!writeFileBytes(path, bytes)) qFatal("cannot write %s", qPrintable(path));
-    return doc.load(path);
+    return doc.load(m_dir.write("t.dcm", bytes));
 }
 
 void TestDocRawData::forms_data()

@@ -3,8 +3,8 @@
 #include "srfneighbors.h"
 #include "srfwriter.h"
 #include "vmrwriter.h"
+#include "fixturefolder.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -62,7 +62,7 @@ private slots:
 
 private:
     QString write(const QByteArray &bytes, const QString &name = "t.srf");
-    QTemporaryDir m_dir;
+    FixtureFolder m_dir;
 };
 
 void TestDocSRF::initTestCase()
@@ -72,9 +72,7 @@ void TestDocSRF::initTestCase()
 
 QString TestDocSRF::write(const QByteArray &bytes, const QString &name)
 {
-    const QString path = m_dir.filePath(name);
-    if (!writeFileBytes(path, bytes)) qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return m_dir.write(name, bytes);
 }
 
 void TestDocSRF::versions_data()

@@ -5,8 +5,8 @@
 #include "vmpmap.h"
 #include "vmpwriter.h"
 #include "vmrwriter.h"
+#include "fixturefolder.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -100,7 +100,7 @@ private slots:
 
 private:
     QString write(const QByteArray &bytes, const QString &name = "t.vmp");
-    QTemporaryDir m_dir;
+    FixtureFolder m_dir;
 };
 
 void TestDocVMP::initTestCase()
@@ -110,9 +110,7 @@ void TestDocVMP::initTestCase()
 
 QString TestDocVMP::write(const QByteArray &bytes, const QString &name)
 {
-    const QString path = m_dir.filePath(name);
-    if (!writeFileBytes(path, bytes)) qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return m_dir.write(name, bytes);
 }
 
 void TestDocVMP::readerFields_data()

@@ -8,8 +8,8 @@
 #include "vmpv6writer.h"
 #include "vmpwriter.h"
 #include "vmrwriter.h"
+#include "fixturefolder.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <climits>
@@ -140,7 +140,7 @@ private slots:
 
 private:
     QString write(const QByteArray &bytes, const QString &name = "t.vmp");
-    QTemporaryDir m_dir;
+    FixtureFolder m_dir;
 };
 
 void TestDocVMPv6::initTestCase()
@@ -150,9 +150,7 @@ void TestDocVMPv6::initTestCase()
 
 QString TestDocVMPv6::write(const QByteArray &bytes, const QString &name)
 {
-    const QString path = m_dir.filePath(name);
-    if (!writeFileBytes(path, bytes)) qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return m_dir.write(name, bytes);
 }
 
 void TestDocVMPv6::readerFields_data()

@@ -1,9 +1,9 @@
 #include "docvmr.h"
 #include "lxstcore.h"
 #include "vmrwriter.h"
+#include "fixturefolder.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
@@ -66,7 +66,7 @@ private slots:
 
 private:
     QString write(const QByteArray &bytes, const QString &name = "t.vmr");
-    QTemporaryDir m_dir;
+    FixtureFolder m_dir;
 };
 
 void TestDocVMR::initTestCase()
@@ -76,9 +76,7 @@ void TestDocVMR::initTestCase()
 
 QString TestDocVMR::write(const QByteArray &bytes, const QString &name)
 {
-    const QString path = m_dir.filePath(name);
-    if (!writeFileBytes(path, bytes)) qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return m_dir.write(name, bytes);
 }
 
 void TestDocVMR::headerForms_data()

@@ -4,6 +4,7 @@
 // which reach the view on show.
 
 #include "guitestmain.h"
+#include "fixturefolder.h"
 
 #include "docsmp.h"
 #include "docsrf.h"
@@ -28,7 +29,6 @@
 #include <QListWidget>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -150,7 +150,7 @@ private:
     bool loadVolume(const QString &name);
     bool loadMesh(const QString &name);
 
-    QTemporaryDir m_dir;
+    FixtureFolder m_dir;
     std::unique_ptr<LumiViewer> m_window;
     int m_brainVertices = 0;
 };
@@ -159,7 +159,7 @@ void TestMapPanel::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     const auto write = [this](const QString &name, const QByteArray &bytes) {
-        if (!writeFileBytes(path(name), bytes)) qFatal("cannot write %s", qPrintable(name));
+        m_dir.write(name, bytes);
     };
     // The sample folder's head with a map file of each generation, and its
     // brain with its surface maps.

@@ -3,6 +3,7 @@
 // rendered frames read back.
 
 #include "guitestmain.h"
+#include "fixturefolder.h"
 
 #include "docsmp.h"
 #include "docsrf.h"
@@ -18,7 +19,6 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -77,7 +77,7 @@ private:
     DocSRF *mesh() const { return m_view->currentMesh(); }
     QListWidget *subMaps() const { return m_window->subMapsList; }
 
-    QTemporaryDir m_dir;
+    FixtureFolder m_dir;
     LumiViewer *m_window = nullptr;
     std::unique_ptr<MeshOGLViewer> m_view;
     SrfContent m_brain;
@@ -122,9 +122,7 @@ void TestMeshMaps::cleanup()
 
 QString TestMeshMaps::write(const QString &name, const QByteArray &bytes)
 {
-    const QString path = m_dir.filePath(name);
-    if (!writeFileBytes(path, bytes)) qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return m_dir.write(name, bytes);
 }
 
 // Clicking a map file (a name relative to the folder on show) lists its

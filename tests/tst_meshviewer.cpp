@@ -6,6 +6,7 @@
 #include "browsingmode.h"
 #include "coverflowbrowser.h"
 #include "docsrf.h"
+#include "fixturefolder.h"
 #include "lumiviewer.h"
 #include "lxstinterfaces.h"
 #include "tst_meshfixtures.h"
@@ -102,7 +103,7 @@ private:
                    Qt::KeyboardModifiers mods = Qt::NoModifier);
     DocSRF *mesh() const { return m_view->currentMesh(); }
 
-    QTemporaryDir m_dir;
+    FixtureFolder m_dir;
     LumiViewer *m_window = nullptr;
     std::unique_ptr<MeshOGLViewer> m_view;
     QString m_sphere;
@@ -142,17 +143,12 @@ void TestMeshViewer::cleanup()
 
 QString TestMeshViewer::writeMesh(const QString &name, const SrfContent &content)
 {
-    const QString path = m_dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(writeSrf(content)) < 0)
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return m_dir.write(name, writeSrf(content));
 }
 
 void TestMeshViewer::writeViewPoint(const QString &name, const QByteArray &text)
 {
-    QFile f(m_dir.filePath(name));
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0) qFatal("cannot write view point");
+    m_dir.write(name, text);
 }
 
 void TestMeshViewer::sendMouse(QEvent::Type type, QPoint pos, Qt::MouseButton button,
