@@ -259,7 +259,7 @@ void TestStoreFiles::thumbnailsWrite()
     const QImage image = filled(4, 2, qRgba(10, 200, 30, 255));
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    QVERIFY(storefiles::writeThumbnails(&out, {{"x.jpg", image}, {"y.gif", QImage()}}));
+    QVERIFY(storefiles::writeThumbnails(&out, {{"x.jpg", image, {}}, {"y.gif", QImage(), {}}}));
     const QByteArray bytes = out.data();
 
     const QByteArray head = le32(1) + le32(2) + str("x.jpg") + le32(1);

@@ -80,13 +80,13 @@ bool writeViewerFuzzSeeds(const QString &root)
     put("visited/three-maps.lxv", visited);
     put("visited/cut-in-first-map.lxv", visited.left(60));
     const QByteArray thumbnails = storeBytes([](QIODevice *out) {
-        return storefiles::writeThumbnails(out, {{"a.jpg", picture(4, 3, qRgba(255, 0, 0, 255))},
-                                                 {"b.png", QImage()},
-                                                 {"c.gif", picture(2, 2, qRgba(0, 0, 255, 128))}});
+        return storefiles::writeThumbnails(out, {{"a.jpg", picture(4, 3, qRgba(255, 0, 0, 255)), {}},
+                                                 {"b.png", QImage(), {}},
+                                                 {"c.gif", picture(2, 2, qRgba(0, 0, 255, 128)), {}}});
     });
     put("thumbnails/three-covers.lxi", thumbnails);
     put("thumbnails/picture-wider-than-a-cover.lxi", storeBytes([](QIODevice *out) {
-            return storefiles::writeThumbnails(out, {{"wide.jpg", picture(257, 1, 0xff00ff00)}});
+            return storefiles::writeThumbnails(out, {{"wide.jpg", picture(257, 1, 0xff00ff00), {}}});
         }));
     put("thumbnails/cut-inside-a-picture.lxi", thumbnails.left(thumbnails.size() - 40));
     // Pixels that hardly compress: the picture's data chunk is longer than the
