@@ -18,7 +18,6 @@
 
 #include "coverflowbrowser.h"
 #include "pathhelpers.h"
-#include "readaheadfile.h"
 #include "storedthumbnails.h"
 #include "storefiles.h"
 
@@ -212,8 +211,7 @@ void LumiViewer::loadFolderThumbnails(const QString &path)
     auto stored = std::make_unique<StoredThumbnails>();
     if (!stored->open(path)) return;
     QList<storefiles::ThumbnailPlace> places;
-    ReadAheadFile blocks(&stored->file);
-    if (blocks.open(QIODevice::ReadOnly)) storefiles::locateThumbnails(&blocks, &places);
+    storefiles::locateThumbnailsInParts(&stored->file, &places);
     if (places.isEmpty()) return;
 
     CoverFlowBrowser *strip = coverFlowBrowser;

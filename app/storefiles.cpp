@@ -4,6 +4,8 @@
 
 #include "bytecursor.h"
 
+#include "readaheadfile.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -11,8 +13,15 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtEndian>
 
 #include <array>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
 
 namespace storefiles {
 
@@ -322,28 +331,262 @@ bool readThumbnails(QIODevice *in, QList<ThumbnailEntry> *entries)
                                 });
 }
 
+namespace {
+
+// A picture's last chunk, whole: the next entry starts right after it.
+constexpr char kEndChunk[] = "\0\0\0\0IEND\xae\x42\x60\x82";
+constexpr qint64 kEndChunkSize = 12;
+
+struct LocatedEntry
+{
+    ThumbnailPlace place;
+    bool kept = true;
+};
+
+// Entries walked from some position: up to a fault, or up to the first
+// entry at or past a limit (exit), or up to a count.
+struct EntryWalk
+{
+    QList<LocatedEntry> entries;
+    bool fault = false;
+    qint64 exit = -1;
+};
+
+bool readExactly(QIODevice *in, char *to, qint64 count)
+{
+    return count == 0 || in->read(to, count) == count;
+}
+
+bool skipExactly(QIODevice *in, qint64 count)
+{
+    return count == 0 || in->skip(count) == count;
+}
+
+// A string as the stream lays it out; false where the stream would fail.
+bool readName(QIODevice *in, QString *name)
+{
+    char count[4];
+    if (!readExactly(in, count, 4)) return false;
+    const quint32 bytes = qFromLittleEndian<quint32>(count);
+    if (bytes == 0xffffffffu) {
+        *name = QString();
+        return true;
+    }
+    if (bytes == 0) {
+        *name = QLatin1String("");
+        return true;
+    }
+    // An odd count is corrupt; one the file cannot hold fails before any
+    // memory is taken for it.
+    if ((bytes & 1u) != 0 || qint64(bytes) > in->size() - in->pos()) return false;
+    *name = QString(qsizetype(bytes / 2), Qt::Uninitialized);
+    if (!readExactly(in, reinterpret_cast<char *>(name->data()), bytes)) return false;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
+        for (QChar &c : *name)
+            c = QChar(qFromLittleEndian(c.unicode()));
+    }
+    return true;
+}
+
+// One entry at the device's position: the name, the marker and, for a
+// picture, its PNG chunks, of which only the heads and the header's size are
+// read. False on a fault.
+bool locateEntry(QIODevice *in, LocatedEntry *entry)
+{
+    if (!readName(in, &entry->place.fileName)) return false;
+    char marker[4];
+    if (!readExactly(in, marker, 4)) return false;
+    if (qFromLittleEndian<qint32>(marker) == 0) return true;
+    const qint64 offset = in->pos();
+    char signature[8];
+    if (!readExactly(in, signature, 8) || std::memcmp(signature, kPngSignature, 8) != 0)
+        return false;
+    bool sized = false;
+    quint32 width = 0;
+    quint32 height = 0;
+    for (bool first = true;; first = false) {
+        char head[8];
+        if (!readExactly(in, head, 8)) return false;
+        const quint32 length = bigEndian32(head);
+        if (length > 0x7fffffffu) return false;
+        qint64 body = qint64(length) + 4; // and its CRC
+        if (first) {
+            // The header's width and height, which must come first.
+            char size[8];
+            const qint64 taken = qMin<qint64>(body, 8);
+            if (!readExactly(in, size, taken)) return false;
+            sized = taken == 8 && std::memcmp(head + 4, "IHDR", 4) == 0;
+            if (sized) {
+                width = bigEndian32(size);
+                height = bigEndian32(size + 4);
+            }
+            body -= taken;
+        }
+        if (!skipExactly(in, body)) return false;
+        if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+    }
+    entry->place.offset = offset;
+    entry->place.length = in->pos() - offset;
+    entry->kept =
+        sized && width <= quint32(maxThumbnailSide) && height <= quint32(maxThumbnailSide);
+    return true;
+}
+
+// Walks at most count entries from the device's position; it stops early at
+// the first entry that starts at or past limit right after a picture.
+EntryWalk walkEntries(QIODevice *in, qint64 limit, qint64 count)
+{
+    EntryWalk walk;
+    bool afterPicture = true;
+    while (walk.entries.size() < count) {
+        const qint64 start = in->pos();
+        if (start >= limit && afterPicture) {
+            walk.exit = start;
+            break;
+        }
+        LocatedEntry entry;
+        if (!locateEntry(in, &entry)) {
+            walk.fault = true;
+            break;
+        }
+        afterPicture = entry.place.length > 0;
+        walk.entries.append(std::move(entry));
+    }
+    return walk;
+}
+
+// Where the first entry that follows a picture's last chunk starts, if that
+// is in [begin, end); -1 if none does.
+qint64 findEntryAfterPicture(QIODevice *in, qint64 begin, qint64 end)
+{
+    constexpr qint64 kBlock = 64 << 10;
+    qint64 at = qMax<qint64>(0, begin - kEndChunkSize);
+    if (!in->seek(at)) return -1;
+    QByteArray window;
+    for (;;) {
+        const qint64 want = qMin(kBlock, end - at - window.size());
+        if (want <= 0) return -1;
+        const QByteArray block = in->read(want);
+        if (block.isEmpty()) return -1;
+        window += block;
+        const qsizetype found = window.indexOf(QByteArrayView(kEndChunk, kEndChunkSize));
+        if (found >= 0) {
+            const qint64 next = at + found + kEndChunkSize;
+            return next >= begin && next < end ? next : -1;
+        }
+        const qsizetype keep = kEndChunkSize - 1;
+        if (window.size() > keep) {
+            at += window.size() - keep;
+            window = window.right(keep);
+        }
+    }
+}
+
+// Counts the walks' entries into places up to the file's count; the result
+// of a complete locate.
+struct EntryCounter
+{
+    qint64 total = 0;
+    qint64 wanted = 0;
+    bool allKept = true;
+    QList<ThumbnailPlace> *places = nullptr;
+
+    // True when the file's count is reached.
+    bool take(const EntryWalk &walk)
+    {
+        for (const LocatedEntry &entry : walk.entries) {
+            if (total == wanted) return true;
+            ++total;
+            if (entry.kept)
+                places->append(entry.place);
+            else
+                allKept = false;
+        }
+        return total == wanted;
+    }
+};
+
+} // namespace
+
 bool locateThumbnails(QIODevice *in, QList<ThumbnailPlace> *places)
 {
-    return readThumbnailEntries(
-        in, [in, places](QDataStream &stream, const QString &name, bool *kept) {
-            qint32 marker = 0;
-            stream >> marker;
-            if (!ok(stream)) return false;
-            ThumbnailPlace place;
-            place.fileName = name;
-            if (marker != 0) {
-                place.offset = in->pos();
-                QByteArray header;
-                if (!walkPng(stream, &header, true)) return false;
-                place.length = in->pos() - place.offset;
-                quint32 width = 0;
-                quint32 height = 0;
-                *kept = pngDeclaredSize(header, &width, &height) &&
-                        width <= quint32(maxThumbnailSide) && height <= quint32(maxThumbnailSide);
-            }
-            if (*kept) places->append(place);
-            return true;
-        });
+    char head[8];
+    if (!readExactly(in, head, 8)) return false;
+    EntryCounter counter{0, qMax(0, qFromLittleEndian<qint32>(head + 4)), true, places};
+    const EntryWalk walk = walkEntries(in, std::numeric_limits<qint64>::max(), counter.wanted);
+    return counter.take(walk) ? counter.allKept : false;
+}
+
+bool locateThumbnailsInParts(QFile *file, QList<ThumbnailPlace> *places, qint64 partSize)
+{
+    // Each part of the file is walked on its own thread from the first entry
+    // in it that follows a picture (found by the picture's last chunk, which
+    // is always alike); the walk before it ends exactly there unless bytes
+    // inside a picture or name look like that chunk, and a part whose start
+    // the walk before it does not meet is walked again from where that walk
+    // ended. The entries are those of one walk from the start.
+    const qint64 size = file->size();
+    if (partSize <= 0)
+        partSize = qMax<qint64>(512 << 10, size / (4 * qMax(1, QThread::idealThreadCount())));
+    partSize = qMax<qint64>(partSize, 64);
+    const qint64 partCount = qMax<qint64>(1, (size + partSize - 1) / partSize);
+
+    ReadAheadFile first(file);
+    if (!first.open(QIODevice::ReadOnly)) return false;
+    if (partCount == 1 || file->handle() < 0) return locateThumbnails(&first, places);
+    char head[8];
+    if (!readExactly(&first, head, 8)) return false;
+    EntryCounter counter{0, qMax(0, qFromLittleEndian<qint32>(head + 4)), true, places};
+
+    struct Part
+    {
+        qint64 begin = 0;
+        qint64 end = 0;
+        qint64 start = -1;
+        std::unique_ptr<ReadAheadFile> in;
+        EntryWalk walk;
+    };
+    std::vector<Part> parts;
+    parts.reserve(size_t(partCount));
+    for (qint64 k = 0; k < partCount; ++k) {
+        Part part;
+        part.begin = k * partSize;
+        part.end = qMin(size, (k + 1) * partSize);
+        if (k > 0) {
+            // Positioned reads only: the threads share the file.
+            part.in = std::make_unique<ReadAheadFile>(file);
+            if (!part.in->open(QIODevice::ReadOnly)) return false;
+        }
+        parts.push_back(std::move(part));
+    }
+    parts[0].start = 8;
+    QtConcurrent::blockingMap(parts, [&first, &counter](Part &part) {
+        QIODevice *in = part.in ? part.in.get() : &first;
+        if (part.begin > 0) {
+            part.start = findEntryAfterPicture(in, part.begin, part.end);
+            if (part.start < 0 || !in->seek(part.start)) return;
+        }
+        part.walk = walkEntries(in, part.end, counter.wanted);
+    });
+
+    const EntryWalk *walk = &parts[0].walk;
+    EntryWalk rest;
+    size_t k = 0;
+    for (;;) {
+        if (counter.take(*walk)) return counter.allKept;
+        if (walk->exit < 0) return false;
+        const size_t next = size_t(walk->exit / partSize);
+        if (walk != &rest && next > k && next < parts.size() && parts[next].start == walk->exit) {
+            k = next;
+            walk = &parts[next].walk;
+            continue;
+        }
+        // The part was found at a wrong place: one walk from here.
+        if (!first.seek(walk->exit)) return false;
+        rest =
+            walkEntries(&first, std::numeric_limits<qint64>::max(), counter.wanted - counter.total);
+        walk = &rest;
+    }
 }
 
 QByteArray thumbnailPng(const QImage &picture)

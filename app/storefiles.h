@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QFile;
 class QIODevice;
 
 // The three files of the viewer's store folder, as pure readers and writers
@@ -66,6 +67,11 @@ struct ThumbnailPlace
 // entry as before; one that does not decode shows only in decodeThumbnail.
 // The device must tell its position.
 bool locateThumbnails(QIODevice *in, QList<ThumbnailPlace> *places);
+// The same from a file, its parts walked side by side on the thread pool
+// (the file is only read with positioned reads, so the threads share it):
+// partSize bytes each, or a size chosen from the file's size and the cores
+// when 0. A file of one part is walked as above.
+bool locateThumbnailsInParts(QFile *file, QList<ThumbnailPlace> *places, qint64 partSize = 0);
 // A stored PNG as a picture: null unless it decodes and is at most a cover's
 // size.
 QImage decodeThumbnail(const QByteArray &png);
