@@ -58,14 +58,29 @@ QSize CoverFlowBrowser::sizeHint() const
 
 const QImage &CoverFlowBrowser::coverPicture(int index)
 {
-    if (storedThumbnails && storedThumbnails->waits(index, coverImages.at(index))) {
-        const QImage picture = storedThumbnails->take(index);
-        if (picture.isNull())
-            thumbnailState[index] = 0;
-        else
-            coverImages[index] = picture;
-    }
+    if (storedThumbnails && storedThumbnails->waits(index, coverImages.at(index)))
+        putStoredPicture(index, storedThumbnails->take(index));
     return coverImages.at(index);
+}
+
+void CoverFlowBrowser::decodeStoredPictures(int first, int last)
+{
+    if (!storedThumbnails) return;
+    QList<qsizetype> waiting;
+    for (int i = qMax(first, 0); i <= last && i < coverImages.size(); ++i)
+        if (storedThumbnails->waits(i, coverImages.at(i))) waiting.append(i);
+    if (waiting.size() < 2) return;
+    const QList<QImage> pictures = storedThumbnails->take(waiting);
+    for (qsizetype k = 0; k < waiting.size(); ++k)
+        putStoredPicture(waiting.at(k), pictures.at(k));
+}
+
+void CoverFlowBrowser::putStoredPicture(qsizetype index, const QImage &picture)
+{
+    if (picture.isNull())
+        thumbnailState[index] = 0;
+    else
+        coverImages[index] = picture;
 }
 
 void CoverFlowBrowser::clearCoverStore()

@@ -55,6 +55,9 @@ public:
     // for that (storedThumbnails); one that does not decode leaves the cover
     // its placeholder, without a thumbnail.
     const QImage &coverPicture(int index);
+    // Decodes the stored thumbnails the covers first..last wait for side by
+    // side, as coverPicture would one by one.
+    void decodeStoredPictures(int first, int last);
     bool hasCurrentCover() const
     {
         return currentCoverIndex >= 0 && currentCoverIndex < coverImages.size();
@@ -138,6 +141,9 @@ private:
     bool gestureEvent(QGestureEvent *event);
     void drawCover(QPainter &painter, const QImage &picture, const CoverPlacement &placement);
     const QImage &reflectionOf(const QImage &picture);
+    // A decoded stored thumbnail onto its cover; a null one leaves the
+    // placeholder and marks the cover as without a thumbnail.
+    void putStoredPicture(qsizetype index, const QImage &picture);
     int pickTarget(int x) const;
     bool mainWindowFullScreen() const;
     void showInstructionForAWhile();

@@ -61,12 +61,15 @@ bool CoverFlowBrowser::paintStrip(QPainter &painter, int width, int height)
         const QImage currentPicture = coverPicture(current);
         const int currentWidth = currentPicture.width();
         // Only the covers that fit are drawn, the farthest first.
-        for (int i = geometry.firstLeftCover(current, currentWidth); i < current; ++i) {
+        const int firstLeft = geometry.firstLeftCover(current, currentWidth);
+        const int lastRight = geometry.lastRightCover(current, count, currentWidth);
+        decodeStoredPictures(firstLeft, lastRight);
+        for (int i = firstLeft; i < current; ++i) {
             const QImage &picture = coverPicture(i);
             drawCover(painter, picture,
                       geometry.sideCover(current, i, currentWidth, picture.size()));
         }
-        for (int i = geometry.lastRightCover(current, count, currentWidth); i > current; --i) {
+        for (int i = lastRight; i > current; --i) {
             const QImage &picture = coverPicture(i);
             drawCover(painter, picture,
                       geometry.sideCover(current, i, currentWidth, picture.size()));

@@ -4,6 +4,8 @@
 
 #include "bytecursor.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 bool StoredThumbnails::open(const QString &path)
 {
     // As every store file: only a regular file, so that nothing waits on a
@@ -38,4 +40,17 @@ QImage StoredThumbnails::take(qsizetype cover)
     const QImage picture = storefiles::decodeThumbnail(png(cover));
     forget(cover);
     return picture;
+}
+
+QList<QImage> StoredThumbnails::take(const QList<qsizetype> &covers)
+{
+    // The file is read here, one cover after another; only the decoding
+    // runs on the pool.
+    QList<QByteArray> pngs;
+    pngs.reserve(covers.size());
+    for (const qsizetype cover : covers) {
+        pngs.append(png(cover));
+        forget(cover);
+    }
+    return QtConcurrent::blockingMapped(pngs, &storefiles::decodeThumbnail);
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QString>
 
 // The thumbnails a folder's thumbnail file holds for the strip's covers,
@@ -31,6 +32,8 @@ public:
     // Decodes a cover's picture and forgets its place; null when it cannot
     // be read or decoded.
     QImage take(qsizetype cover);
+    // The same for several covers, decoded side by side on the thread pool.
+    QList<QImage> take(const QList<qsizetype> &covers);
 
     QFile file;
 
