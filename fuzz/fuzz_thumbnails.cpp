@@ -60,18 +60,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (fd < 0 || write(fd, data, size) != ssize_t(size)) std::abort();
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) std::abort();
+    auto samePlaces = [&places](const QList<storefiles::ThumbnailPlace> &other) {
+        if (other.size() != places.size()) return false;
+        for (qsizetype i = 0; i < places.size(); ++i) {
+            if (other[i].fileName != places[i].fileName || other[i].offset != places[i].offset ||
+                other[i].length != places[i].length)
+                return false;
+        }
+        return true;
+    };
     for (const qint64 maxBlock : {qint64(64), qint64(1) << 20}) {
         ReadAheadFile blocks(&file, maxBlock);
         if (!blocks.open(QIODevice::ReadOnly)) std::abort();
         QList<storefiles::ThumbnailPlace> fromFile;
         if (storefiles::locateThumbnails(&blocks, &fromFile) != locatedCleanly ||
-            fromFile.size() != places.size() || blocks.bytesRead() > qint64(size))
+            !samePlaces(fromFile) || blocks.bytesRead() > qint64(size))
             std::abort();
-        for (qsizetype i = 0; i < places.size(); ++i) {
-            if (fromFile[i].fileName != places[i].fileName ||
-                fromFile[i].offset != places[i].offset || fromFile[i].length != places[i].length)
-                std::abort();
-        }
+    }
+    // And in parts side by side, cut small and large.
+    for (const qint64 partSize : {qint64(64), qint64(1000)}) {
+        QList<storefiles::ThumbnailPlace> inParts;
+        if (storefiles::locateThumbnailsInParts(&file, &inParts, partSize) != locatedCleanly ||
+            !samePlaces(inParts))
+            std::abort();
     }
 
     QBuffer out;

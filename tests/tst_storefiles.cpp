@@ -168,6 +168,8 @@ private slots:
     void thumbnailsWrite();
     void thumbnailsLocated_data();
     void thumbnailsLocated();
+    void thumbnailsLocatedInParts_data();
+    void thumbnailsLocatedInParts();
     void corruptFiles_data();
     void corruptFiles();
     void thumbnailFileNames_data();
@@ -350,6 +352,53 @@ void TestStoreFiles::thumbnailsLocated()
     // A picture larger than a cover is not decoded from its bytes either.
     QVERIFY(storefiles::decodeThumbnail(png(257, 1, qRgb(7, 7, 7))).isNull());
     QVERIFY(storefiles::decodeThumbnail(QByteArray(40, 'x')).isNull());
+}
+
+void TestStoreFiles::thumbnailsLocatedInParts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray endChunk = pngChunk("IEND", {});
+    const QByteArray a = str("a.png") + picture(2, 3, qRgb(255, 0, 0));
+    const QByteArray b = str("b.png") + picture(3, 2, qRgb(0, 255, 0));
+    const QByteArray none = str("none.png") + le32(0);
+    QTest::newRow("small pictures") << fourThumbnails();
+    QTest::newRow("large pictures") << largeThumbnails();
+    QTest::newRow("null pictures in a row")
+        << le32(1) + le32(7) + a + none + none + b + none + none + a;
+    // Bytes that look like a picture's end where no entry follows.
+    QTest::newRow("end chunk inside a name")
+        << le32(1) + le32(4) + a + le32(16) + endChunk + QByteArray("x\0y\0", 4) + le32(0) + b + a;
+    QTest::newRow("end chunk inside pixel data") << le32(1) + le32(4) + a + str("c") + le32(1) +
+                                                        png(1, 1, 0, "ab" + endChunk + "cd") + b +
+                                                        a;
+    QTest::newRow("count smaller than the entries") << le32(1) + le32(2) + a + b + a + b;
+    QTest::newRow("negative count") << le32(1) + le32(quint32(-1)) + a + b;
+    QTest::newRow("picture wider than a cover")
+        << le32(1) + le32(3) + a + str("w") + picture(257, 1, qRgb(7, 7, 7)) + b;
+    QTest::newRow("odd name length after pictures")
+        << le32(1) + le32(4) + a + b + le32(7) + "bbbbbbb" + le32(0) + a;
+    QTest::newRow("truncated") << fourThumbnails().chopped(10);
+    QTest::newRow("count too large") << le32(1) + le32(9) + a + b + a;
+}
+
+// Walked in parts side by side, a thumbnail file gives exactly the places
+// and the verdict of one walk from the start, wherever the parts are cut.
+void TestStoreFiles::thumbnailsLocatedInParts()
+{
+    QFETCH(QByteArray, bytes);
+    const Located whole = locate(bytes, 0);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("t.lxi"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const qint64 step = qMax<qint64>(1, bytes.size() / 200);
+    for (qint64 partSize = 64; partSize < bytes.size() + 64; partSize += step) {
+        QList<storefiles::ThumbnailPlace> places;
+        const bool sound = storefiles::locateThumbnailsInParts(&file, &places, partSize);
+        QCOMPARE(sound, whole.sound);
+        QCOMPARE(describe(places), describe(whole.places));
+    }
 }
 
 void TestStoreFiles::corruptFiles_data()
