@@ -62,22 +62,6 @@ bool appendRaw(QDataStream &in, QByteArray *buffer, qint64 count)
     return true;
 }
 
-// Skips count bytes of the stream; false, with the stream past its end, when
-// fewer are left.
-bool skipRaw(QDataStream &in, qint64 count)
-{
-    constexpr int kStep = 1 << 30;
-    while (count > 0) {
-        const int step = int(qMin<qint64>(count, kStep));
-        if (in.skipRawData(step) != step) {
-            in.setStatus(QDataStream::ReadPastEnd);
-            return false;
-        }
-        count -= step;
-    }
-    return true;
-}
-
 quint32 bigEndian32(const char *p)
 {
     const auto *u = reinterpret_cast<const uchar *>(p);
@@ -85,17 +69,15 @@ quint32 bigEndian32(const char *p)
 }
 
 // A PNG file carries no length of its own: its end is the end of the IEND
-// chunk. Walks the file chunk by chunk, collecting its bytes; with
-// skipBodies, only the signature and the first chunk (the header, whose size
-// is checked) are collected and the rest is skipped on the device.
-bool walkPng(QDataStream &in, QByteArray *png, bool skipBodies = false)
+// chunk. Walks the file chunk by chunk, collecting its bytes.
+bool walkPng(QDataStream &in, QByteArray *png)
 {
     if (!appendRaw(in, png, 8)) return false;
     if (png->compare(QByteArray::fromRawData(kPngSignature, 8)) != 0) {
         in.setStatus(QDataStream::ReadCorruptData);
         return false;
     }
-    for (bool first = true;; first = false) {
+    for (;;) {
         char head[8];
         if (in.readRawData(head, 8) != 8) {
             in.setStatus(QDataStream::ReadPastEnd);
@@ -107,13 +89,8 @@ bool walkPng(QDataStream &in, QByteArray *png, bool skipBodies = false)
             return false;
         }
         const bool end = QByteArray::fromRawData(head + 4, 4) == "IEND";
-        const qint64 body = qint64(length) + 4; // and its CRC
-        if (skipBodies && !first) {
-            if (!skipRaw(in, body)) return false;
-        } else {
-            png->append(head, 8);
-            if (!appendRaw(in, png, body)) return false;
-        }
+        png->append(head, 8);
+        if (!appendRaw(in, png, qint64(length) + 4)) return false; // and its CRC
         if (end) return true;
     }
 }
