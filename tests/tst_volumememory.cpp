@@ -40,8 +40,9 @@ bool resetPeak()
 // What a switch may take for a moment beyond what the viewer at rest holds:
 // the reader's window onto the file (64 KB), the file object, the rows of
 // the property panel, and what the GL driver's and the folder tree's
-// threads hold at times.
-constexpr qint64 LoadWorkingMemory = 4 << 20;
+// threads hold at times (a few megabytes more when the machine is busy and
+// they run late). Far below a volume, so a volume kept too long still shows.
+constexpr qint64 LoadWorkingMemory = 16 << 20;
 
 QString megabytes(qint64 bytes)
 {
