@@ -9,6 +9,16 @@
 #define LX_AVX2 __attribute__((target("avx2")))
 #endif
 
+// For loops whose selects GCC would otherwise turn into branches around a
+// conversion that might trap, which keeps them from vector code. Values
+// are the same: only the order of operations that cannot change a result
+// is freed.
+#if defined(__GNUC__) && !defined(__clang__)
+#define LX_NO_TRAPS __attribute__((optimize("no-trapping-math")))
+#else
+#define LX_NO_TRAPS
+#endif
+
 namespace {
 
 // The bodies, inlined into each version so that the compiler vectorises them
@@ -105,6 +115,63 @@ finishPixelBlockBody(const char *__restrict src, qint16 *__restrict dst, int n, 
     return sums;
 }
 
+// The ramp entry of one value, -1 for none: the tests as selects instead of
+// branches (a negative colour replaces a positive one), so that a loop over
+// it becomes vector code. The position between the thresholds is clamped to
+// 0..1 (a value that is not a number gives 0) and truncated to nine steps.
+LX_NO_TRAPS __attribute__((always_inline)) inline qint32
+rampEntry(const VectorLoops::RampTest &test, float v)
+{
+    const float lower = test.lower, upper = test.upper;
+    const float nv = -v;
+    const qint32 positive =
+        test.positive & qint32(v >= lower) & (test.aboveUpper | qint32(v <= upper));
+    const qint32 negative =
+        test.negative & qint32(nv > lower) & (test.aboveUpper | qint32(nv <= upper));
+    const float x = negative ? nv : v;
+    const float byRange = (x - lower) / (upper - lower);
+    const float atTop = x >= upper ? 1.0f : 0.0f;
+    float t = upper == lower ? atTop : byRange;
+    t = t > 0.0f ? t : 0.0f;
+    t = t > 1.0f ? 1.0f : t;
+    const qint32 k = qint32(t * 9.0f);
+    return negative ? 10 + k : (positive ? k : -1);
+}
+
+LX_NO_TRAPS __attribute__((always_inline)) inline size_t
+rampEntriesBody(const float *__restrict values, size_t n, const VectorLoops::RampTest &rampTest,
+                quint32 *__restrict places, qint32 *__restrict entries)
+{
+    // Every value's entry first, in one vector loop; then the shown ones
+    // moved to the front, where blocks that show nothing (most of a map)
+    // cost one test and the others are moved without branches. An entry is
+    // read before its place can be written.
+    const VectorLoops::RampTest test = rampTest; // not read again after every store
+    for (size_t a = 0; a < n; ++a)
+        entries[a] = rampEntry(test, values[a]);
+    constexpr size_t Block = 16;
+    size_t count = 0, a = 0;
+    for (; a + Block <= n; a += Block) {
+        qint32 top = -1;
+        for (size_t k = 0; k < Block; ++k)
+            top = entries[a + k] > top ? entries[a + k] : top;
+        if (top < 0) continue;
+        for (size_t k = 0; k < Block; ++k) {
+            const qint32 e = entries[a + k];
+            places[count] = quint32(a + k);
+            entries[count] = e;
+            count += size_t(e >= 0);
+        }
+    }
+    for (; a < n; ++a) {
+        const qint32 e = entries[a];
+        places[count] = quint32(a);
+        entries[count] = e;
+        count += size_t(e >= 0);
+    }
+    return count;
+}
+
 void plainTriangleNormals(const float *e1x, const float *e1y, const float *e1z, const float *e2x,
                           const float *e2y, const float *e2z, float *tx, float *ty, float *tz,
                           size_t m)
@@ -132,8 +199,15 @@ VectorLoops::PixelBlockSums plainFinishPixelBlock(const char *src, qint16 *dst, 
 {
     return finishPixelBlockBody(src, dst, n, swap);
 }
+LX_NO_TRAPS size_t plainRampEntries(const float *values, size_t n,
+                                    const VectorLoops::RampTest &test, quint32 *places,
+                                    qint32 *entries)
+{
+    return rampEntriesBody(values, n, test, places, entries);
+}
 const VectorLoops plainLoops = {plainTriangleNormals, plainMeanNormals,   plainEdgeLengths,
-                                plainValueRange,      plainBlendValueRow, plainFinishPixelBlock};
+                                plainValueRange,      plainBlendValueRow, plainFinishPixelBlock,
+                                plainRampEntries};
 
 #ifdef LX_HAVE_AVX2_LOOPS
 LX_AVX2 void avx2TriangleNormals(const float *e1x, const float *e1y, const float *e1z,
@@ -166,8 +240,15 @@ LX_AVX2 VectorLoops::PixelBlockSums avx2FinishPixelBlock(const char *src, qint16
 {
     return finishPixelBlockBody(src, dst, n, swap);
 }
+LX_AVX2 LX_NO_TRAPS size_t avx2RampEntries(const float *values, size_t n,
+                                           const VectorLoops::RampTest &test, quint32 *places,
+                                           qint32 *entries)
+{
+    return rampEntriesBody(values, n, test, places, entries);
+}
 const VectorLoops avx2Loops = {avx2TriangleNormals, avx2MeanNormals,   avx2EdgeLengths,
-                               avx2ValueRange,      avx2BlendValueRow, avx2FinishPixelBlock};
+                               avx2ValueRange,      avx2BlendValueRow, avx2FinishPixelBlock,
+                               avx2RampEntries};
 #endif
 
 } // namespace

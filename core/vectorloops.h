@@ -4,11 +4,12 @@
 
 #include <cstddef>
 
-// The readers' long arithmetic loops (mesh normals and edge lengths, the
-// checks of a mesh's indices and codes, the pixels of a DICOM slice, the
-// rows of a volume map resampled for display), each built twice from one
-// body: a plain version for any processor and, on x86-64, one compiled for AVX2. The two give the
-// same results bit for bit. `active()` chooses once, at its first call, the
+// The long arithmetic loops of the readers and views (mesh normals and edge
+// lengths, the checks of a mesh's indices and codes, the pixels of a DICOM
+// slice, the rows of a volume map resampled for display, the threshold tests
+// of a volume map over the slices), each built twice from one body: a plain
+// version for any processor and, on x86-64, one compiled for AVX2. The two
+// give the same results bit for bit. `active()` chooses once, at its first call, the
 // AVX2 set where the processor has it and the plain set elsewhere; the
 // readers call through it, and a test can call either set on its own.
 class VectorLoops
@@ -27,6 +28,18 @@ public:
         qint64 sum = 0;
         qint64 counted = 0;
         qint64 sumOfSquares = 0;
+    };
+    // What decides the colour-table entry of a volume map's value where the
+    // map colours by its value with the table's ramps alone: the thresholds
+    // and which signs are shown (each 0 or 1), and whether values above the
+    // upper threshold are.
+    struct RampTest
+    {
+        float lower;
+        float upper;
+        qint32 positive;
+        qint32 negative;
+        qint32 aboveUpper;
     };
 
     // Per pair q: the cross product e1 x e2, divided by its length (a length
@@ -54,6 +67,16 @@ public:
     // values of 100 and more, counts them and sums their squares. (At most
     // 1024 values keep the sum within the 32-bit lanes the loop runs in.)
     PixelBlockSums (*finishPixelBlock)(const char *src, qint16 *dst, int n, bool swap);
+    // The ramp entries of a row of n map values: for each value that is
+    // shown, its place in the row (0..n-1) into places and its entry into
+    // entries (0..9 the positive ramp from the lower threshold to the upper
+    // one, 10..19 the negative one); returns how many. A value passes from
+    // the lower threshold on (a negative one beyond it) up to the upper one
+    // or, with aboveUpper, on; thresholds of no width put every passing
+    // value on the last entry. A value that is not a number is not shown.
+    // Both arrays take up to n entries, all of which may be written.
+    size_t (*rampEntries)(const float *values, size_t n, const RampTest &test, quint32 *places,
+                          qint32 *entries);
 
     static const VectorLoops &plain();
     // The AVX2 set, or null where this build has none or the processor

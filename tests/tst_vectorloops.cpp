@@ -40,6 +40,8 @@ private slots:
     void valueRangesAgree();
     void mapRowBlendsAgreeBitForBit();
     void pixelBlocksAgree();
+    void rampEntriesAgree_data();
+    void rampEntriesAgree();
 
 private:
     const VectorLoops *m_avx2 = nullptr;
@@ -234,6 +236,81 @@ void TestVectorLoops::pixelBlocksAgree()
                          qPrintable(where));
             }
         }
+    }
+}
+
+void TestVectorLoops::rampEntriesAgree_data()
+{
+    QTest::addColumn<float>("lower");
+    QTest::addColumn<float>("upper");
+    QTest::addColumn<int>("positive");
+    QTest::addColumn<int>("negative");
+    QTest::addColumn<int>("aboveUpper");
+    QTest::newRow("both signs") << 4.0f << 8.0f << 1 << 1 << 1;
+    QTest::newRow("up to the upper threshold") << 4.0f << 8.0f << 1 << 1 << 0;
+    QTest::newRow("positive only") << 4.0f << 8.0f << 1 << 0 << 1;
+    QTest::newRow("negative only") << 4.0f << 8.0f << 0 << 1 << 0;
+    QTest::newRow("no width") << 5.0f << 5.0f << 1 << 1 << 0;
+    QTest::newRow("reversed") << 8.0f << 4.0f << 1 << 1 << 1;
+    QTest::newRow("from 0") << 0.0f << 1e-30f << 1 << 1 << 1;
+    QTest::newRow("widest") << -3e38f << 3e38f << 1 << 1 << 1;
+}
+
+// The table entries of a volume map's row are the same in both sets, in
+// order, and each within its ramp: values at and next to the thresholds of
+// either sign, 0 of both signs, not a number, infinities and the extremes.
+void TestVectorLoops::rampEntriesAgree()
+{
+    QFETCH(float, lower);
+    QFETCH(float, upper);
+    QFETCH(int, positive);
+    QFETCH(int, negative);
+    QFETCH(int, aboveUpper);
+    const VectorLoops::RampTest test{lower, upper, positive, negative, aboveUpper};
+    const float infinity = std::numeric_limits<float>::infinity();
+    std::vector<float> special;
+    for (float t : {lower, upper}) {
+        for (float s : {t, -t}) {
+            special.push_back(s);
+            special.push_back(std::nextafter(s, infinity));
+            special.push_back(std::nextafter(s, -infinity));
+        }
+    }
+    for (float f : {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), infinity, -infinity,
+                    std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::denorm_min()})
+        special.push_back(f);
+    QRandomGenerator random(11);
+    for (int n : Lengths) {
+        const size_t count = size_t(n);
+        // Runs that show nothing between the values, so that whole blocks
+        // are passed over.
+        std::vector<float> values = randomFloats(random, count, 2.0 * qMax(qAbs(upper), 10.0f));
+        for (size_t a = 0; a < count; ++a) {
+            if (a % 48 >= 32)
+                values[a] = 0.5f * lower;
+            else if (random.bounded(3) == 0)
+                values[a] = special[random.bounded(int(special.size()))];
+        }
+        std::vector<quint32> plainPlaces(count + 1, 7u), avx2Places(count + 1, 7u);
+        std::vector<qint32> plainEntries(count + 1, -7), avx2Entries(count + 1, -7);
+        const size_t shown = VectorLoops::plain().rampEntries(
+            values.data(), count, test, plainPlaces.data(), plainEntries.data());
+        for (size_t k = 0; k < shown; ++k) {
+            QVERIFY(k == 0 || plainPlaces[k] > plainPlaces[k - 1]);
+            QVERIFY(plainPlaces[k] < count);
+            QVERIFY(plainEntries[k] >= 0 && plainEntries[k] < 20);
+            const float v = values[plainPlaces[k]];
+            QVERIFY(!std::isnan(v) && (plainEntries[k] < 10 ? positive : negative));
+        }
+        QCOMPARE(plainPlaces[count], 7u); // nothing written beyond n
+        if (!m_avx2) continue;
+        QCOMPARE(
+            m_avx2->rampEntries(values.data(), count, test, avx2Places.data(), avx2Entries.data()),
+            shown);
+        QVERIFY2(sameBits(plainPlaces.data(), avx2Places.data(), shown * sizeof(quint32)) &&
+                     sameBits(plainEntries.data(), avx2Entries.data(), shown * sizeof(qint32)),
+                 qPrintable(QStringLiteral("%1 values").arg(n)));
     }
 }
 

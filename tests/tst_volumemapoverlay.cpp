@@ -284,18 +284,31 @@ void TestVolumeMapOverlay::planesPaintedAsVoxelByVoxel_data()
     QTest::addColumn<bool>("clusterCheck");
     QTest::addColumn<int>("boxLo");
     QTest::addColumn<int>("boxHi");
-    QTest::newRow("table colours") << "" << 1 << false << 0 << 23;
-    QTest::newRow("upper threshold off") << "above=0 lower=3 upper=7" << 1 << false << 0 << 23;
-    QTest::newRow("positive only") << "signs=1" << 1 << false << 0 << 23;
-    QTest::newRow("own colours, half opacity") << "own=1 opacity=0.5" << 1 << false << 0 << 23;
-    QTest::newRow("opacity -1") << "opacity=-1" << 1 << false << 0 << 23;
-    QTest::newRow("no width") << "lower=5 upper=5" << 1 << false << 0 << 23;
+    QTest::addColumn<int>("dimX");
+    QTest::newRow("table colours") << "" << 1 << false << 0 << 23 << 24;
+    QTest::newRow("upper threshold off")
+        << "above=0 lower=3 upper=7" << 1 << false << 0 << 23 << 24;
+    QTest::newRow("positive only") << "signs=1" << 1 << false << 0 << 23 << 24;
+    QTest::newRow("own colours, half opacity")
+        << "own=1 opacity=0.5" << 1 << false << 0 << 23 << 24;
+    QTest::newRow("opacity -1") << "opacity=-1" << 1 << false << 0 << 23 << 24;
+    QTest::newRow("no width") << "lower=5 upper=5" << 1 << false << 0 << 23 << 24;
     QTest::newRow("lag map") << "type=3 lags=4 maxLag=3 lower=0.2 upper=0.7" << 1 << false << 0
-                             << 23;
-    QTest::newRow("cluster check") << "" << 1 << true << 0 << 23;
-    QTest::newRow("two maps") << "" << 2 << false << 0 << 23;
-    QTest::newRow("two maps, cluster check") << "" << 2 << true << 0 << 23;
-    QTest::newRow("box partly outside the volume") << "" << 1 << false << 5 << 30;
+                             << 23 << 24;
+    QTest::newRow("cluster check") << "" << 1 << true << 0 << 23 << 24;
+    QTest::newRow("two maps") << "" << 2 << false << 0 << 23 << 24;
+    QTest::newRow("two maps, cluster check") << "" << 2 << true << 0 << 23 << 24;
+    QTest::newRow("box partly outside the volume") << "" << 1 << false << 5 << 30 << 24;
+    // Table colours of a row come from a vector loop over blocks of values:
+    // rows of several blocks and a tail, rows that start and end inside the
+    // volume, and thresholds that only that loop could get wrong.
+    QTest::newRow("long rows") << "" << 1 << false << 0 << 69 << 70;
+    QTest::newRow("box inside the volume") << "" << 1 << false << 3 << 17 << 40;
+    QTest::newRow("reversed thresholds") << "lower=7 upper=3" << 1 << false << 0 << 39 << 40;
+    QTest::newRow("negative only, no width")
+        << "signs=2 lower=5 upper=5" << 1 << false << 0 << 39 << 40;
+    QTest::newRow("upper threshold off, positive only")
+        << "above=0 signs=1 lower=0 upper=9.5" << 1 << false << 0 << 39 << 40;
 }
 
 // Painting the planes at once gives every pixel the colour that
@@ -309,9 +322,10 @@ void TestVolumeMapOverlay::planesPaintedAsVoxelByVoxel()
     QFETCH(bool, clusterCheck);
     QFETCH(int, boxLo);
     QFETCH(int, boxHi);
+    QFETCH(int, dimX);
     // Not cubic, so that every tile has margins; anatomy of varying grey
     // with a few bytes of 255.
-    MappedVolume v(24, 20, 22, boxLo, boxHi);
+    MappedVolume v(dimX, 20, 22, boxLo, boxHi);
     Random random{7};
     const qint64 voxelCount = qint64(v.volume.dimX) * v.volume.dimY * v.volume.dimZ;
     for (qint64 i = 0; i < voxelCount; ++i)
@@ -324,7 +338,9 @@ void TestVolumeMapOverlay::planesPaintedAsVoxelByVoxel()
         const qint64 n = v.set->valueCount();
         for (qint64 i = 0; i < n; ++i) {
             const int roll = random.below(100);
-            map->values[i] = roll < 5    ? std::numeric_limits<float>::quiet_NaN()
+            const float infinity = std::numeric_limits<float>::infinity();
+            map->values[i] = roll < 4    ? std::numeric_limits<float>::quiet_NaN()
+                             : roll < 5  ? (random.below(2) ? infinity : -infinity)
                              : roll < 60 ? 0.0f
                                          : float(random.below(2001) - 1000) / 100.0f;
         }

@@ -4,6 +4,7 @@
 #include "docvmr.h"
 #include "lxmath.h"
 #include "slicetilelayout.h"
+#include "vectorloops.h"
 #include "vmpmap.h"
 #include "volumecolortable.h"
 
@@ -221,33 +222,6 @@ Q_ALWAYS_INLINE int VolumeMapOverlay::mayColorCount(const Layer &layer, const fl
     return count;
 }
 
-Q_ALWAYS_INLINE int VolumeMapOverlay::plainIndex(const PlainTest &test, float v)
-{
-    // colorFromLayer for a map of table colours without blending, cluster
-    // check or lags, as selects instead of branches (a negative colour
-    // replaces a positive one), so that a loop over it becomes vector code.
-    const float lower = test.lower, upper = test.upper;
-    const float nv = -v;
-    const int positive = test.positive & int(v >= lower) & (test.aboveUpper | int(v <= upper));
-    const int negative = test.negative & int(nv > lower) & (test.aboveUpper | int(nv <= upper));
-    const float x = negative ? nv : v;
-    // position(), then lx::clampUnit() and lx::tableIndex(.., 9).
-    const float byRange = (x - lower) / (upper - lower);
-    const float atTop = x >= upper ? 1.0f : 0.0f;
-    float t = upper == lower ? atTop : byRange;
-    t = t > 0.0f ? t : 0.0f;
-    t = t > 1.0f ? 1.0f : t;
-    const int k = int(t * 9.0f);
-    return negative ? 10 + k : (positive ? k : -1);
-}
-
-void VolumeMapOverlay::plainIndices(const PlainTest &test, const float *values, int *indices)
-{
-    const PlainTest copy = test; // not read again after every store
-    for (size_t k = 0; k < ScanBlock; ++k)
-        indices[k] = plainIndex(copy, values[k]);
-}
-
 void VolumeMapOverlay::paintPlanes(QImage &picture, const SliceTileLayout &layout)
 {
     if (m_layers.empty() || mapColorBuffers[0].isEmpty() || layout.isEmpty() ||
@@ -275,8 +249,9 @@ void VolumeMapOverlay::paintPlanes(QImage &picture, const SliceTileLayout &layou
     const Layer &first = m_layers.front();
     const bool plain = layers == 1 && !first.lagMap && !first.ownColors &&
                        !(first.opacity < 1.0f) && !first.clusterCheck;
-    const PlainTest test{first.lower, first.upper, first.positive, first.negative,
-                         first.aboveUpper};
+    const VectorLoops::RampTest test{first.lower, first.upper, first.positive, first.negative,
+                                     first.aboveUpper};
+    const VectorLoops &loops = VectorLoops::active();
 
     for (int tile = 0; tile < 3; ++tile) {
         const int f = TileAxes[tile][0], u = TileAxes[tile][1], v = TileAxes[tile][2];
@@ -286,10 +261,7 @@ void VolumeMapOverlay::paintPlanes(QImage &picture, const SliceTileLayout &layou
         // the colours it had.
         TileColors &kept = m_tileColors[tile];
         if (kept.plane == c && sameColors(kept.layers, m_layers)) {
-            const quint32 *offsets = kept.offsets.data();
-            const QRgb *colors = kept.colors.data();
-            for (size_t k = 0; k < kept.count; ++k)
-                pixels[offsets[k]] = colors[k];
+            kept.paint(pixels);
             continue;
         }
         kept.plane = -1;
@@ -316,12 +288,19 @@ void VolumeMapOverlay::paintPlanes(QImage &picture, const SliceTileLayout &layou
                 bases[i] = m_slab.plane(i, c);
             rowStride = qint64(length);
         }
-        if (kept.offsets.size() < area) {
-            kept.offsets.resize(area);
-            kept.colors.resize(area);
+        // The colours are gathered in the order the values are read and
+        // kept in picture order; table colours alone are painted from there.
+        TileColors &fresh = m_freshColors;
+        fresh.count = 0;
+        if (fresh.offsets.size() < area) {
+            fresh.offsets.resize(area);
+            fresh.colors.resize(area);
+            fresh.alongs.resize(area);
         }
-        quint32 *keptOffsets = kept.offsets.data();
-        QRgb *keptColors = kept.colors.data();
+        if (m_entries.size() < length) m_entries.resize(length);
+        quint32 *keptOffsets = fresh.offsets.data();
+        QRgb *keptColors = fresh.colors.data();
+        quint32 *keptAlongs = fresh.alongs.data();
 
         // Where the tile's voxels land in the picture: its first voxel, and
         // a step along and across its rows.
@@ -343,6 +322,18 @@ void VolumeMapOverlay::paintPlanes(QImage &picture, const SliceTileLayout &layou
                     for (size_t k = 0; k < length; k += 16)
                         __builtin_prefetch(bases[i] + row + 4 * rowStride + qint64(k));
             }
+            if (plain) {
+                // The table entries of the row's shown values at once.
+                quint32 *places = keptAlongs + fresh.count;
+                const size_t shown =
+                    loops.rampEntries(bases[0] + row, length, test, places, m_entries.data());
+                for (size_t k = 0; k < shown; ++k) {
+                    keptOffsets[fresh.count + k] = quint32(rowPixel + qsizetype(places[k]) * along);
+                    keptColors[fresh.count + k] = first.ramp[m_entries[k]];
+                }
+                fresh.count += shown;
+                continue;
+            }
             for (size_t a0 = 0; a0 < length; a0 += ScanBlock) {
                 // Runs of values that no map lets through are passed over
                 // a block at a time.
@@ -351,29 +342,6 @@ void VolumeMapOverlay::paintPlanes(QImage &picture, const SliceTileLayout &layou
                 for (size_t i = 0; i < layers && candidates == 0; ++i)
                     candidates = mayColorCount(m_layers[i], bases[i] + row + a0, n);
                 if (candidates == 0) continue;
-                if (plain) {
-                    // The table entries of the whole block at once, or of
-                    // its few candidates alone.
-                    int indices[ScanBlock];
-                    const float *values = bases[0] + row + a0;
-                    if (n == ScanBlock && candidates > int(ScanBlock / 4)) {
-                        plainIndices(test, values, indices);
-                    } else {
-                        for (size_t k = 0; k < n; ++k)
-                            indices[k] =
-                                mayColor(first, values[k]) ? plainIndex(test, values[k]) : -1;
-                    }
-                    for (size_t k = 0; k < n; ++k) {
-                        const int index = indices[k];
-                        const qsizetype offset = rowPixel + qsizetype(a0 + k) * along;
-                        const QRgb color = first.ramp[qMax(index, 0)];
-                        pixels[offset] = index < 0 ? pixels[offset] : color;
-                        keptOffsets[kept.count] = quint32(offset);
-                        keptColors[kept.count] = color;
-                        kept.count += index >= 0;
-                    }
-                    continue;
-                }
                 for (size_t a = a0; a < a0 + n; ++a) {
                     bool may = false;
                     for (size_t i = 0; i < layers; ++i) {
@@ -387,16 +355,57 @@ void VolumeMapOverlay::paintPlanes(QImage &picture, const SliceTileLayout &layou
                     int red = qRed(own), green = qGreen(own), blue = qBlue(own);
                     colorsOfValues(voxelValues, at[0], at[1], at[2], red, green, blue);
                     if (red < 0) continue;
+                    // Painted at once: the pixel was just read.
                     pixels[offset] = qRgb(red, green, blue);
-                    keptOffsets[kept.count] = quint32(offset);
-                    keptColors[kept.count] = pixels[offset];
-                    ++kept.count;
+                    keptOffsets[fresh.count] = quint32(offset);
+                    keptColors[fresh.count] = pixels[offset];
+                    keptAlongs[fresh.count] = quint32(a);
+                    ++fresh.count;
                 }
             }
         }
+        if (along < across) {
+            std::swap(kept, fresh);
+        } else {
+            fresh.sortAlong(length, kept);
+        }
+        if (plain) kept.paint(pixels);
         kept.plane = c;
         kept.layers = m_layers;
     }
+}
+
+void VolumeMapOverlay::TileColors::paint(QRgb *pixels) const
+{
+    const quint32 *at = offsets.data();
+    const QRgb *c = colors.data();
+    for (size_t k = 0; k < count; ++k)
+        pixels[at[k]] = c[k];
+}
+
+void VolumeMapOverlay::TileColors::sortAlong(size_t length, TileColors &out)
+{
+    // Picture rows are written one after the other rather than a pixel of
+    // each in turn, which costs a cache line per pixel.
+    starts.assign(length + 1, 0);
+    quint32 *start = starts.data();
+    const quint32 *along = alongs.data();
+    for (size_t k = 0; k < count; ++k)
+        ++start[along[k] + 1];
+    for (size_t a = 1; a <= length; ++a)
+        start[a] += start[a - 1];
+    if (out.offsets.size() < count) {
+        out.offsets.resize(count);
+        out.colors.resize(count);
+    }
+    quint32 *outOffsets = out.offsets.data();
+    QRgb *outColors = out.colors.data();
+    for (size_t k = 0; k < count; ++k) {
+        const quint32 to = start[along[k]]++;
+        outOffsets[to] = offsets[k];
+        outColors[to] = colors[k];
+    }
+    out.count = count;
 }
 
 bool VolumeMapOverlay::fillSlab(int x, const int lo[3], const int hi[3])

@@ -99,15 +99,24 @@ private:
         std::vector<float> values;
     };
 
-    // The map colours a tile got, as picture offsets and pixels, with the
-    // plane and the maps (and their settings) that made them.
+    // The map colours a tile got, as picture offsets and pixels in picture
+    // order, with the plane and the maps (and their settings) that made them.
     struct TileColors
     {
+        // Writes the colours into the picture.
+        void paint(QRgb *pixels) const;
+        // Puts the entries, gathered row by row of a tile whose rows run
+        // down the picture, in picture order into out: stably by their
+        // place along the row (alongs, below length).
+        void sortAlong(size_t length, TileColors &out);
+
         int plane = -1; // none
         std::vector<Layer> layers;
         size_t count = 0; // entries of offsets and colors that count
         std::vector<quint32> offsets;
         std::vector<QRgb> colors;
+        std::vector<quint32> alongs; // while gathered: the place along the tile's row
+        std::vector<quint32> starts; // of sortAlong
     };
 
     // Whether two lists of maps colour every voxel alike: the same maps
@@ -119,18 +128,7 @@ private:
     // Whether the map could colour a voxel of this value: a cheap test
     // that passes over most voxels.
     static bool mayColor(const Layer &layer, float value);
-    // What decides the colour of a map with table colours, no blending, no
-    // cluster check and no lags.
-    struct PlainTest
-    {
-        float lower, upper;
-        int positive, negative, aboveUpper;
-    };
-    // The table entry (0..19) of a value of such a map; -1 for none.
-    static int plainIndex(const PlainTest &test, float value);
-    // The same for a block of ScanBlock values.
-    static void plainIndices(const PlainTest &test, const float *values, int *indices);
-    // The same for n values: how many of them the map could colour.
+    // How many of n values the map could colour (mayColor).
     static int mayColorCount(const Layer &layer, const float *values, size_t n);
     static constexpr size_t ScanBlock = 16;
     // One map's colour at a voxel of value v over the voxel's own colour,
@@ -154,6 +152,7 @@ private:
     std::vector<Layer> m_layers;
     std::vector<SliceClusterVerdicts> m_verdicts;
     std::vector<float> m_voxelValues;                // one value per map
+    std::vector<qint32> m_entries;                   // table entries of a row's values
     int *m_buffers[3] = {nullptr, nullptr, nullptr}; // of mapColorBuffers
     int m_dim[3] = {0, 0, 0};
     int m_cross[3] = {0, 0, 0};
@@ -168,4 +167,5 @@ private:
     PlaneSlab m_slab;                      // of the coronal tile, whose planes run across the rows
     std::vector<const float *> m_rowBases; // per map, the first row of a tile
     TileColors m_tileColors[3];
+    TileColors m_freshColors; // of the tile being coloured
 };
