@@ -269,4 +269,11 @@ private:
 
     // Hand-off: the full application's window, topmost first.
     bool findLXSTWindow(quintptr *window);
+    // Sends what the page on show hands on to the window, or ends the
+    // hand-off when there is nothing to send.
+    void handOffTo(quintptr window);
+    void endHandOff();
+    // The hand-off under way, from the click until the paths are taken or
+    // it gives up; null when none is.
+    QObject *handOff = nullptr;
 };

@@ -1,6 +1,9 @@
 // Hand-off of the current volume (and mesh) to the full analysis
 // application, Lumivox Studio: find its window (starting the program when
-// none is open), then send it the paths of the documents on show.
+// none is open), then send it the paths of the documents on show. The waits
+// (for the started program's window, for the receiver to take the paths)
+// run in the event loop: the window stays live, with the wait cursor on
+// show, and "Load in LX" does nothing until the hand-off has ended.
 
 #include "lumiviewer.h"
 
@@ -13,8 +16,9 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStackedWidget>
-#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -27,7 +31,8 @@ const int pauseAfterStartMs = 1500;
 // Starts the full application from its folder among the installed
 // programs; false when that folder is not there. The program is started
 // detached, in its own folder, so that it outlives the viewer; the start
-// returns once it has been executed (or has failed), never later.
+// returns once it has been executed (or has failed), never later. Its
+// window is looked for after pauseAfterStartMs.
 bool startLXST()
 {
     QString programFiles;
@@ -38,9 +43,20 @@ bool startLXST()
     const QString program =
         joinPath(folder, platform::programFileName(QLatin1String(lxstProgramName)));
     QProcess::startDetached(program, {QString()}, folder);
-    QThread::msleep(pauseAfterStartMs);
     return true;
 }
+
+// One hand-off under way, from the click to its end. It shows the wait
+// cursor while it lives; deleting it drops whatever it still waits for (a
+// message still waiting withdraws its data).
+class LXSTHandOff : public QObject
+{
+public:
+    using QObject::QObject;
+
+private:
+    WaitCursor waitCursor;
+};
 
 } // namespace
 
@@ -52,10 +68,40 @@ bool LumiViewer::findLXSTWindow(quintptr *window)
 
 void LumiViewer::loadFileIntoLXST()
 {
+    if (handOff) return;
+    handOff = new LXSTHandOff(this);
+
     platform::WindowId target = 0;
-    if (!findLXSTWindow(&target)) {
-        if (!startLXST() || !findLXSTWindow(&target)) return;
+    if (findLXSTWindow(&target)) {
+        handOffTo(target);
+    } else if (!startLXST()) {
+        endHandOff();
+    } else {
+        QTimer::singleShot(pauseAfterStartMs, handOff, [this] {
+            platform::WindowId started = 0;
+            if (findLXSTWindow(&started))
+                handOffTo(started);
+            else
+                endHandOff();
+        });
     }
+}
+
+void LumiViewer::endHandOff()
+{
+    // Later: this may run inside a signal of the hand-off's own objects.
+    if (handOff) handOff->deleteLater();
+    handOff = nullptr;
+}
+
+void LumiViewer::handOffTo(quintptr target)
+{
+    auto *message = new platform::DataMessage(handOff);
+    connect(message, &platform::DataMessage::finished, this, &LumiViewer::endHandOff);
+    // Every way out that leaves no message waiting ends the hand-off here.
+    const auto endUnlessSent = qScopeGuard([this, message] {
+        if (!message->isWaiting()) endHandOff();
+    });
 
     // Only now the page decides what is sent: from the other pages the
     // program may have been started all the same.
@@ -73,5 +119,5 @@ void LumiViewer::loadFileIntoLXST()
     const QByteArray block = makeLXSTPathBlock(paths);
     if (block.isEmpty()) return;
     platform::activateWindow(target, winId());
-    platform::sendDataMessage(target, winId(), quint32(paths.size()), block, handOffTimeoutMs);
+    message->send(target, winId(), quint32(paths.size()), block, handOffTimeoutMs);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
 // How the viewer finds, starts and talks to another desktop application: a
 // search of the top-level windows by title, bringing one to the front, one
@@ -28,14 +31,40 @@ enum class DataMessageResult
 {
     Taken,    // the receiver took the data within the timeout
     TimedOut, // it did not; the data was withdrawn
-    Failed,   // the window is gone, or nothing could be sent
+    Failed,   // the window went away before it took the data
 };
 
-// Hands data to the target window with a number and the sender's window, and
-// waits until the receiver has taken it or timeoutMs have passed. The
-// message on the wire is described in the README ("Hand-off message").
-DataMessageResult sendDataMessage(WindowId target, WindowId sender, quint32 number,
-                                  const QByteArray &data, int timeoutMs);
+// One data message handed to a target window with a number and the
+// sender's window; the message on the wire is described in the README
+// ("Hand-off message"). send() puts the data out and returns at once; the
+// event loop then watches for the receiver to take it, and finished()
+// reports once how the wait ended. Deleting the object while it still waits
+// withdraws the data.
+class DataMessage : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DataMessage(QObject *parent = nullptr);
+    ~DataMessage() override;
+
+    // False when nothing could be sent (no display, no such window); then
+    // finished() never comes. One send per object.
+    bool send(WindowId target, WindowId sender, quint32 number, const QByteArray &data,
+              int timeoutMs);
+    bool isWaiting() const { return m_poll.isActive(); }
+
+signals:
+    void finished(platform::DataMessageResult result);
+
+private:
+    void checkTaken();
+
+    WindowId m_target = 0;
+    int m_timeoutMs = 0;
+    QElapsedTimer m_clock;
+    QTimer m_poll;
+};
 
 // The folder programs are installed in, in slash form; false when the
 // system names none. Linux: /opt, or the folder in LX_PROGRAM_FILES_DIR when

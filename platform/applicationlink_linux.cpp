@@ -5,10 +5,8 @@
 #include "applicationlink.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QThread>
 #include <QVector>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -285,18 +283,32 @@ void activateWindow(WindowId window, WindowId sender)
     std::free(attributes);
 }
 
-DataMessageResult sendDataMessage(WindowId target, WindowId sender, quint32 number,
-                                  const QByteArray &data, int timeoutMs)
+DataMessage::DataMessage(QObject *parent) : QObject(parent)
+{
+    m_poll.setInterval(pollIntervalMs);
+    connect(&m_poll, &QTimer::timeout, this, &DataMessage::checkTaken);
+}
+
+DataMessage::~DataMessage()
 {
     xcb_connection_t *c = connection();
-    if (!c || !target) return DataMessageResult::Failed;
+    if (isWaiting() && c)
+        checked(c, xcb_delete_property_checked(c, xcb_window_t(m_target),
+                                               internAtom(c, dataMessageName)));
+}
+
+bool DataMessage::send(WindowId target, WindowId sender, quint32 number, const QByteArray &data,
+                       int timeoutMs)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !target || isWaiting()) return false;
     const xcb_window_t window = xcb_window_t(target);
     const xcb_atom_t name = internAtom(c, dataMessageName);
-    if (name == XCB_ATOM_NONE) return DataMessageResult::Failed;
+    if (name == XCB_ATOM_NONE) return false;
 
     if (!checked(c, xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, window, name, name, 8,
                                                 uint32_t(data.size()), data.constData())))
-        return DataMessageResult::Failed;
+        return false;
 
     xcb_client_message_event_t event;
     std::memset(&event, 0, sizeof event);
@@ -310,21 +322,34 @@ DataMessageResult sendDataMessage(WindowId target, WindowId sender, quint32 numb
     // No event mask: the event goes to the client that created the window.
     if (!checked(c, xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
                                            reinterpret_cast<const char *>(&event))))
-        return DataMessageResult::Failed;
+        return false;
 
-    // The receiver takes the data by deleting the property.
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
+    m_target = target;
+    m_timeoutMs = timeoutMs;
+    m_clock.start();
+    m_poll.start();
+    return true;
+}
+
+// The receiver takes the data by deleting the property.
+void DataMessage::checkTaken()
+{
+    xcb_connection_t *c = connection();
+    const xcb_window_t window = xcb_window_t(m_target);
+    const xcb_atom_t name = c ? internAtom(c, dataMessageName) : xcb_atom_t(XCB_ATOM_NONE);
+    DataMessageResult result = DataMessageResult::Failed;
+    if (name != XCB_ATOM_NONE) {
         const Property p = readProperty(c, window, name, 0);
-        if (!p.windowExists) return DataMessageResult::Failed;
-        if (p.type == XCB_ATOM_NONE) return DataMessageResult::Taken;
-        if (clock.elapsed() >= timeoutMs) {
+        if (p.windowExists && p.type != XCB_ATOM_NONE) {
+            if (m_clock.elapsed() < m_timeoutMs) return;
             checked(c, xcb_delete_property_checked(c, window, name));
-            return DataMessageResult::TimedOut;
+            result = DataMessageResult::TimedOut;
+        } else if (p.windowExists) {
+            result = DataMessageResult::Taken;
         }
-        QThread::msleep(pollIntervalMs);
     }
+    m_poll.stop();
+    emit finished(result);
 }
 
 bool programFilesFolder(QString *path)

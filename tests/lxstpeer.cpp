@@ -2,15 +2,18 @@
 // small X11 window with a given title that takes the hand-off message and
 // records what it received. It runs until it is killed.
 //
-//   lxstpeer [--title T] [--out FILE] [--started FILE] [--delay MS] [--uid N] [args...]
+//   lxstpeer [--title T] [--out FILE] [--started FILE] [--delay MS] [--ignore] [--uid N]
+//            [args...]
 //
 // --started: once the window is on the display, writes the peer's process
 //            id, its window, its working folder, the number of further
 //            arguments and each of them, one a line.
-// --out:     for every message, writes "count sender size length" on one
-//            line and the data's bytes after it, before it takes the data.
+// --out:     for every message, adds "count sender size length" on one
+//            line and the data's bytes after it to the file, before it takes
+//            the data; the file always holds all messages received.
 // --delay:   sleeps this long before it looks at the data (a receiver that
 //            hangs for a while).
+// --ignore:  records the data but never takes it (a receiver that hangs).
 // --uid:     runs with this real user id once on the display (needs root).
 
 #include <xcb/xcb.h>
@@ -57,6 +60,7 @@ int main(int argc, char **argv)
     std::string title = " Lumivox Studio test", out, started;
     long delayMs = 0;
     long uid = -1;
+    bool ignore = false;
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -70,6 +74,8 @@ int main(int argc, char **argv)
             uid = strtol(argv[++i], nullptr, 10);
         else if (arg == "--delay" && i + 1 < argc)
             delayMs = strtol(argv[++i], nullptr, 10);
+        else if (arg == "--ignore")
+            ignore = true;
         else
             rest.push_back(arg);
     }
@@ -109,6 +115,7 @@ int main(int argc, char **argv)
         writeWhole(started, text);
     }
 
+    std::string received;
     while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
         if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
             auto *cm = reinterpret_cast<xcb_client_message_event_t *>(event);
@@ -117,15 +124,16 @@ int main(int argc, char **argv)
                 xcb_get_property_reply_t *p = xcb_get_property_reply(
                     c, xcb_get_property(c, 0, window, message, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
                     nullptr);
-                std::string record = std::to_string(cm->data.data32[0]) + " " +
-                                     std::to_string(cm->data.data32[1]) + " " +
-                                     std::to_string(cm->data.data32[2]) + " ";
+                received += std::to_string(cm->data.data32[0]) + " " +
+                            std::to_string(cm->data.data32[1]) + " " +
+                            std::to_string(cm->data.data32[2]) + " ";
                 const int length = p ? xcb_get_property_value_length(p) : 0;
-                record += std::to_string(length) + "\n";
-                if (p) record.append(static_cast<const char *>(xcb_get_property_value(p)), length);
+                received += std::to_string(length) + "\n";
+                if (p)
+                    received.append(static_cast<const char *>(xcb_get_property_value(p)), length);
                 free(p);
-                if (!out.empty()) writeWhole(out, record);
-                xcb_delete_property(c, window, message);
+                if (!out.empty()) writeWhole(out, received);
+                if (!ignore) xcb_delete_property(c, window, message);
                 xcb_flush(c);
             }
         }

@@ -7,10 +7,13 @@
 #include "vmrwriter.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/types.h>
@@ -59,18 +62,73 @@ bool readPeerStart(const QString &path, PeerStart *start)
     return start->pid > 0;
 }
 
-bool readReceived(const QString &path, Received *received)
+// Every message a peer received, in order; false when its file is missing or
+// cut short.
+bool readAllReceived(const QString &path, QList<Received> *all)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    const QList<QByteArray> numbers = file.readLine().trimmed().split(' ');
-    if (numbers.size() != 4) return false;
-    received->count = numbers[0].toUInt();
-    received->sender = numbers[1].toUInt();
-    received->size = numbers[2].toUInt();
-    received->data = file.readAll();
-    return received->data.size() == numbers[3].toInt();
+    all->clear();
+    while (!file.atEnd()) {
+        const QList<QByteArray> numbers = file.readLine().trimmed().split(' ');
+        if (numbers.size() != 4) return false;
+        Received received;
+        received.count = numbers[0].toUInt();
+        received.sender = numbers[1].toUInt();
+        received.size = numbers[2].toUInt();
+        received.data = file.read(numbers[3].toInt());
+        if (received.data.size() != numbers[3].toInt()) return false;
+        all->append(received);
+    }
+    return true;
 }
+
+// The one message a peer received; false unless there was exactly one.
+bool readReceived(const QString &path, Received *received)
+{
+    QList<Received> all;
+    if (!readAllReceived(path, &all) || all.size() != 1) return false;
+    *received = all.first();
+    return true;
+}
+
+bool waitCursorOnShow()
+{
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
+// Counts what the window does while the wait cursor is on show: the ticks
+// of a fast timer, and the paints of the window that each tick asks for. A
+// wait that blocks the event loop lets neither happen.
+class LiveWhileWaiting : public QObject
+{
+public:
+    explicit LiveWhileWaiting(QWidget *window) : m_window(window)
+    {
+        window->installEventFilter(this);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (!waitCursorOnShow() || !m_window) return;
+            ++ticks;
+            m_window->update();
+        });
+        m_timer.start(10);
+    }
+
+    int ticks = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint && waitCursorOnShow()) ++paints;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QTimer m_timer;
+};
 
 // The block as the receiver must see it, built byte by byte.
 QByteArray expectedBlock(const QList<QByteArray> &paths)
@@ -99,6 +157,7 @@ private slots:
     void programStartedWhenNoWindow_data();
     void programStartedWhenNoWindow();
     void receiverThatHangsTimesOut();
+    void waitForTheReceiverKeepsTheWindowLive();
 
 private:
     // Starts a peer with its window on the display; out and started files
@@ -112,6 +171,7 @@ private:
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
     QString volumeAt(const QString &path);
     void show(const QStringList &files, const QString &mode);
+    bool handOff(int clicks = 1);
 
     QTemporaryDir m_dir;
     LumiViewer *m_window = nullptr;
@@ -200,6 +260,15 @@ void TestHandOff::show(const QStringList &files, const QString &mode)
         m_window->mriDataAction->trigger();
 }
 
+// "Load in LX" from the tool bar, clicked a number of times in a row, then
+// the event loop until the hand-off has ended (the wait cursor is gone).
+bool TestHandOff::handOff(int clicks)
+{
+    for (int i = 0; i < clicks; ++i)
+        m_window->loadInLXAction->trigger();
+    return QTest::qWaitFor([] { return !QGuiApplication::overrideCursor(); }, 20000);
+}
+
 // From the volume page the volume goes in slot 0 with count 1; from the mesh
 // page the volume and the mesh, count 2, and only when both are loaded; the
 // picture and raw pages send nothing. The block is always 1539 bytes with
@@ -229,9 +298,9 @@ void TestHandOff::pathsFromThePage()
 
     QVERIFY(startPeer(QStringLiteral("peer"), QStringLiteral(" Lumivox Studio test")));
     show(files, mode);
-    QMetaObject::invokeMethod(m_window, "loadFileIntoLXST");
+    QVERIFY(handOff());
 
-    // The call returns once the peer has taken the block, and the peer
+    // The hand-off ends once the peer has taken the block, and the peer
     // records it before it takes it.
     Received received;
     if (sent.isEmpty()) {
@@ -298,7 +367,7 @@ void TestHandOff::pathsThatDoNotFit()
     QVERIFY(startPeer(QStringLiteral("peer"), QStringLiteral(" Lumivox Studio test")));
     show(files, QString());
     QCOMPARE(m_window->viewerStack->currentIndex(), meshName.isEmpty() ? 2 : 1);
-    QMetaObject::invokeMethod(m_window, "loadFileIntoLXST");
+    QVERIFY(handOff());
 
     Received received;
     QCOMPARE(readReceived(outOf(QStringLiteral("peer")), &received), sent);
@@ -338,7 +407,7 @@ void TestHandOff::windowSearch()
     QVERIFY(startPeer(QStringLiteral("top"), topTitle, asUser, &top));
 
     show({fixture(QStringLiteral("head.vmr"))}, QString());
-    QMetaObject::invokeMethod(m_window, "loadFileIntoLXST");
+    QVERIFY(handOff());
 
     const QString chosen = topChosen ? QStringLiteral("top") : QStringLiteral("bottom");
     const QString other = topChosen ? QStringLiteral("bottom") : QStringLiteral("top");
@@ -354,7 +423,9 @@ void TestHandOff::windowSearch()
 // installed programs, in that folder, with one empty argument, before the
 // page is looked at: from the picture page it starts and gets nothing, from
 // the volume page it gets the volume. It outlives the viewer. Without its
-// folder nothing is started.
+// folder nothing is started. The pause for its window leaves the event loop
+// running under the wait cursor, and a second click meanwhile neither
+// starts it again nor sends anything.
 void TestHandOff::programStartedWhenNoWindow_data()
 {
     QTest::addColumn<QString>("mode");
@@ -378,19 +449,22 @@ void TestHandOff::programStartedWhenNoWindow()
     QVERIFY(QDir().mkpath(folder));
     const QString started = m_dir.filePath(QStringLiteral("launched.started"));
     QFile::remove(started);
+    const QString starts = outOf(QStringLiteral("starts"));
     QFile script(folder + QLatin1String("/LumivoxStudio"));
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(
-        QStringLiteral("#!/bin/sh\nexec '%1' --out '%2' --started '%3' \"$@\"\n")
-            .arg(QStringLiteral(LX_PEER_PROGRAM), outOf(QStringLiteral("launched")), started)
-            .toUtf8());
+    script.write(QStringLiteral("#!/bin/sh\necho started >> '%4'\n"
+                                "exec '%1' --out '%2' --started '%3' \"$@\"\n")
+                     .arg(QStringLiteral(LX_PEER_PROGRAM), outOf(QStringLiteral("launched")),
+                          started, starts)
+                     .toUtf8());
     script.close();
     QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
     qputenv("LX_PROGRAM_FILES_DIR", programs.toLocal8Bit());
     m_detachedStarts.append(started);
 
     show({fixture(QStringLiteral("head.vmr"))}, mode);
-    QMetaObject::invokeMethod(m_window, "loadFileIntoLXST");
+    LiveWhileWaiting live(m_window);
+    QVERIFY(handOff(2));
 
     if (!inItsFolder) {
         QVERIFY(!QFile::exists(started));
@@ -402,6 +476,10 @@ void TestHandOff::programStartedWhenNoWindow()
     QVERIFY(readPeerStart(started, &start));
     QCOMPARE(start.workingFolder, folder);
     QCOMPARE(start.arguments, QStringList{QString()});
+    QVERIFY(live.ticks > 0);
+    QFile startsLog(starts);
+    QVERIFY(startsLog.open(QIODevice::ReadOnly));
+    QCOMPARE(startsLog.readAll(), QByteArray("started\n"));
     Received received;
     QCOMPARE(readReceived(outOf(QStringLiteral("launched")), &received), sent);
     if (sent)
@@ -422,7 +500,7 @@ void TestHandOff::receiverThatHangsTimesOut()
                       {QStringLiteral("--delay"), QStringLiteral("1500")}));
     m_window->handOffTimeoutMs = 100;
     show({fixture(QStringLiteral("head.vmr"))}, QString());
-    QMetaObject::invokeMethod(m_window, "loadFileIntoLXST");
+    QVERIFY(handOff());
 
     const QString out = outOf(QStringLiteral("slow"));
     QVERIFY(!QFile::exists(out)); // still asleep: the viewer did not wait for it
@@ -431,6 +509,40 @@ void TestHandOff::receiverThatHangsTimesOut()
     QVERIFY(readReceived(out, &received));
     QCOMPARE(received.count, 1u);
     QVERIFY(received.data.isEmpty());
+}
+
+// While a receiver does not take the block the window stays live: it
+// paints and runs its timers under the wait cursor, and a second click
+// meanwhile sends nothing. Once the wait has timed out the cursor is back
+// and the next click hands off again.
+void TestHandOff::waitForTheReceiverKeepsTheWindowLive()
+{
+    QVERIFY(startPeer(QStringLiteral("deaf"), QStringLiteral(" Lumivox Studio deaf"),
+                      {QStringLiteral("--ignore")}));
+    m_window->handOffTimeoutMs = 1000;
+    show({fixture(QStringLiteral("head.vmr"))}, QString());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    LiveWhileWaiting live(m_window);
+
+    m_window->loadInLXAction->trigger();
+    QVERIFY(waitCursorOnShow());
+    QVERIFY(handOff()); // the second click, then the end of the wait
+    QVERIFY(live.ticks > 0);
+    QVERIFY(live.paints > 0);
+    QVERIFY(!waitCursorOnShow());
+
+    const QByteArray block = expectedBlock({fixture(QStringLiteral("head.vmr")).toLatin1()});
+    QList<Received> all;
+    QVERIFY(readAllReceived(outOf(QStringLiteral("deaf")), &all));
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all[0].count, 1u);
+    QCOMPARE(all[0].data, block);
+
+    QVERIFY(handOff());
+    QVERIFY(readAllReceived(outOf(QStringLiteral("deaf")), &all));
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[1].data, block);
 }
 
 LX_GUI_TEST_MAIN(TestHandOff)
