@@ -292,11 +292,14 @@ void TestViewerRawSlice::rendersTheWindowedSlice()
     QCOMPARE(headerTexts(*m_window).at(9), QStringLiteral("1"));
 
     // Six texels over 300 pixels, two rows over 100 in the middle: between
-    // two texels of the same grey the filtered colour is exact.
+    // two texels of the same grey the filtered colour is exact, also at the
+    // borders, which show their own edge and not the opposite one.
     const QImage frame = view->grabFramebuffer();
     QCOMPARE(frame.pixel(50, 100), grey(3));
     QCOMPARE(frame.pixel(150, 100), grey(115));
     QCOMPARE(frame.pixel(250, 100), grey(170));
+    QCOMPARE(frame.pixel(0, 100), grey(3));
+    QCOMPARE(frame.pixel(299, 100), grey(170));
     QCOMPARE(frame.pixel(150, 30), grey(12));
     QCOMPARE(frame.pixel(150, 170), grey(12));
 }

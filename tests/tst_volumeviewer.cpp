@@ -74,6 +74,7 @@ private slots:
     void init();
     void loadShowsThePlanesInTheWindow();
     void renderedFrame();
+    void magnifiedBordersShowTheirOwnEdge();
     void loadWhileHiddenAndTextureReuse();
     void failedLoadKeepsThePicture();
     void inputBeforeAnyLoadDoesNothing();
@@ -107,6 +108,10 @@ void TestVolumeViewer::initTestCase()
     writeVolume(QStringLiteral("small.vmr"), smallX, smallY, smallZ);
     writeVolume(QStringLiteral("cube10.vmr"), 10, 10, 10);
     writeVolume(QStringLiteral("cube100.vmr"), 100, 100, 100);
+    VmrContent white;
+    white.dimX = white.dimY = white.dimZ = 8;
+    white.voxels = QByteArray(8 * 8 * 8, char(225));
+    QVERIFY(writeFileBytes(m_dir.filePath(QStringLiteral("white8.vmr")), writeVmr(white)));
     VmrContent broken;
     broken.version = 5;
     broken.dimX = broken.dimY = broken.dimZ = 4;
@@ -225,6 +230,29 @@ void TestVolumeViewer::renderedFrame()
         }
     }
     QCOMPARE(frame.pixel(50 + 75, 225), qRgb(0, 0, 0));
+}
+
+// Magnified, the picture's borders show their own edge, never the opposite
+// one: the empty tile's black along the left and bottom borders, the
+// planes' white along the others.
+void TestVolumeViewer::magnifiedBordersShowTheirOwnEdge()
+{
+    QScopedPointer<VolumeOGLViewer> view(makeView(320, 320));
+    QVERIFY(view);
+    QVERIFY(load(view.data(), QStringLiteral("white8.vmr")));
+    QTest::keyClick(view.data(), Qt::Key_L); // labels off
+    QTest::keyClick(view.data(), Qt::Key_X); // cross lines off
+    QVERIFY(!view->showLabels && !view->showCrossLines);
+    // 16 x 16 pixels, twenty times magnified: the frame is the picture.
+    const QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+    const QList<QPair<QPoint, QRgb>> borders = {
+        {{0, 60}, white}, {{0, 260}, black}, {{319, 60}, white}, {{319, 260}, white},
+        {{60, 0}, white}, {{260, 0}, white}, {{60, 319}, black}, {{260, 319}, white}};
+    for (const auto &[at, colour] : borders)
+        QVERIFY2(frame.pixel(at) == colour,
+                 qPrintable(
+                     QString("at %1,%2: %3").arg(at.x()).arg(at.y()).arg(frame.pixel(at), 8, 16)));
 }
 
 // A volume loaded while the page is hidden (no GL context yet) shows once
