@@ -13,14 +13,18 @@ namespace ThumbnailPictures {
 
 namespace {
 
-// A size the reader decodes quickly and that is still at least as large as
-// target: JPEG decoders scale by n/8 (n = 1..8) while they decode. Rounded
-// down, so that the reader does not pick the next larger step.
+// A size the reader decodes quickly and that is still at least twice as
+// large as target, where the picture is: JPEG decoders scale by n/8
+// (n = 1..8) while they decode. The smooth scaling to target then averages
+// every thumbnail pixel over two or more decoded ones, which keeps detail
+// as sharp as scaling a full decode does; decoded just large enough, the
+// two scalings blur fine detail. Rounded down, so that the reader does not
+// pick the next larger step.
 QSize reducedDecodeSize(const QSize &picture, const QSize &target)
 {
     const double f = std::min(double(picture.width()) / target.width(),
                               double(picture.height()) / target.height());
-    const int n = std::clamp(qCeil(8.0 / f), 1, 8);
+    const int n = std::clamp(qCeil(16.0 / f), 1, 8);
     return QSize(std::max(1, picture.width() * n / 8), std::max(1, picture.height() * n / 8));
 }
 

@@ -37,9 +37,10 @@ QImage fromPicture(const QImage &picture, const QColor *frameColour);
 
 // The whole thumbnail of a picture file, turned by its Exif orientation when
 // its name ends in jpg or jpeg (any case). Where the file's reader can decode
-// at a reduced size (JPEG while it decodes, PNG row by row), it decodes just
-// large enough for step 1, then scales to the size a full decode would give;
-// the pixels may differ slightly from those of a full decode. A file that
+// at a reduced size (JPEG while it decodes, PNG row by row), it decodes at
+// about twice the size of step 1 (never beyond the picture's own), then
+// scales to the size a full decode would give; the pixels may differ
+// slightly from those of a full decode, the detail is as sharp. A file that
 // cannot be read gives a null thumbnail.
 QImage fromFile(const QString &path, const QColor *frameColour);
 

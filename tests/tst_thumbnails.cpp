@@ -48,6 +48,26 @@ QImage quadrants(int w, int h)
     return img;
 }
 
+// Black and white checks of side cell.
+QImage checks(int w, int h, int cell)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, (x / cell + y / cell) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return img;
+}
+
+// The mean difference of grey between neighbouring pixels of a row.
+double sharpness(const QImage &picture)
+{
+    double sum = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 1; x < picture.width(); ++x)
+            sum += qAbs(qGray(picture.pixel(x, y)) - qGray(picture.pixel(x - 1, y)));
+    return sum / (picture.height() * (picture.width() - 1));
+}
+
 QString colourName(QRgb c)
 {
     if (qAlpha(c) == 0) return "empty";
@@ -92,6 +112,7 @@ private slots:
 
     void geometry_data();
     void geometry();
+    void reducedDecodeLooksLikeAFullOne_data();
     void reducedDecodeLooksLikeAFullOne();
     void pictureTimerOneFileATick();
     void viewsMakeTheirCoversThumbnail_data();
@@ -128,6 +149,9 @@ void TestThumbnails::initTestCase()
     write("shapes/upside-down.JPEG",
           withSegments(plainJpeg(quadrants(1600, 1200)), orientationSegment(3, true)));
     write("shapes/large.jpg", plainJpeg(quadrants(1600, 1200)));
+    write("shapes/checks4.jpg", plainJpeg(checks(1024, 768, 4)));
+    write("shapes/checks9.jpg", plainJpeg(checks(1200, 900, 9)));
+    write("shapes/checks23.jpg", plainJpeg(checks(3000, 2000, 23)));
     write("shapes/corrupt.png", QByteArray("\x89PNG\r\n\x1a\nnot really a picture", 28));
 
     QVERIFY(quadrants(400, 300).save(path("pics/a.png")));
@@ -223,10 +247,23 @@ void TestThumbnails::geometry()
 }
 
 // A JPEG decoded at a reduced size gives the thumbnail of a full decode, up
-// to small differences of its pixels.
+// to small differences of its pixels: as sharp, also where the picture has
+// detail down to the thumbnail's pixels.
+void TestThumbnails::reducedDecodeLooksLikeAFullOne_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("largestMeanDifference");
+    QTest::newRow("quadrants") << "large.jpg" << 2.0;
+    QTest::newRow("checks of one thumbnail pixel") << "checks4.jpg" << 6.0;
+    QTest::newRow("checks of about two thumbnail pixels") << "checks9.jpg" << 6.0;
+    QTest::newRow("checks of about two thumbnail pixels, 6 megapixels") << "checks23.jpg" << 6.0;
+}
+
 void TestThumbnails::reducedDecodeLooksLikeAFullOne()
 {
-    const QString file = path("shapes/large.jpg");
+    QFETCH(QString, name);
+    QFETCH(double, largestMeanDifference);
+    const QString file = path("shapes/" + name);
     QVERIFY(QImageReader(file).supportsOption(QImageIOHandler::ScaledSize));
     const QImage reduced = ThumbnailPictures::fromFile(file, nullptr);
     const QImage full = ThumbnailPictures::fromPicture(
@@ -241,7 +278,13 @@ void TestThumbnails::reducedDecodeLooksLikeAFullOne()
             difference +=
                 qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
         }
-    QVERIFY2(difference / (256.0 * 192 * 3) < 2.0, qPrintable(QString::number(difference)));
+    const double mean = difference / (256.0 * opaqueBounds(full).height() * 3);
+    QVERIFY2(mean < largestMeanDifference, qPrintable(QString::number(mean)));
+    // Fine detail keeps its contrast from pixel to pixel.
+    const double sharp = sharpness(reduced), fullSharp = sharpness(full);
+    if (fullSharp > 20)
+        QVERIFY2(sharp > 0.9 * fullSharp,
+                 qPrintable(QString("%1, full decode %2").arg(sharp).arg(fullSharp)));
 }
 
 // In picture mode the timer makes one thumbnail a tick, for the first cover

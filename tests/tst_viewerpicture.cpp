@@ -91,6 +91,7 @@ private slots:
     void newPictureStopsTheAnimations();
     void onePixelWidePicturesShow_data();
     void onePixelWidePicturesShow();
+    void magnifiedBordersShowTheirOwnEdge();
 
 private:
     ImageOGLViewer *makeView(const QSize &size, bool show = true);
@@ -126,6 +127,7 @@ void TestViewerPicture::initTestCase()
     QVERIFY(wide.save(file("wide.png")));
     QVERIFY(quadrants(60, 20).save(file("wide60.png")));
     QVERIFY(quadrants(20, 40).save(file("tall.png")));
+    QVERIFY(quadrants(64, 48).save(file("edges.png")));
     QVERIFY(writeGif(wide, file("wide.gif")));
     writeFile("corrupt.png", QByteArray("\x89PNG\r\n\x1a\nnot really a picture", 28));
     writeFile("huge.png", hugePng());
@@ -638,6 +640,27 @@ void TestViewerPicture::onePixelWidePicturesShow()
     const QImage frame = view->grabFramebuffer();
     QCOMPARE(colourName(frame.pixel(150, 100)), QString("red"));
     QCOMPARE(colourName(frame.pixel(20, 100)), QString("none"));
+}
+
+// A magnified picture's borders show its own edge pixels, never a band of
+// the opposite edge.
+void TestViewerPicture::magnifiedBordersShowTheirOwnEdge()
+{
+    // 64 x 48 pixels, five times magnified: the frame is the picture.
+    ImageOGLViewer *view = makeView(QSize(320, 240));
+    QVERIFY(view);
+    view->newImageForInspection(0, file("edges.png"));
+    const QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255),
+               white = qRgb(255, 255, 255);
+    const QList<QPair<QPoint, QRgb>> borders = {
+        {{0, 60}, red}, {{0, 180}, blue},  {{319, 60}, green}, {{319, 180}, white},
+        {{80, 0}, red}, {{240, 0}, green}, {{80, 239}, blue},  {{240, 239}, white},
+        {{1, 1}, red},  {{318, 1}, green}, {{1, 238}, blue},   {{318, 238}, white}};
+    for (const auto &[at, colour] : borders)
+        QVERIFY2(frame.pixel(at) == colour,
+                 qPrintable(
+                     QString("at %1,%2: %3").arg(at.x()).arg(at.y()).arg(frame.pixel(at), 8, 16)));
 }
 
 LX_GUI_TEST_MAIN(TestViewerPicture)

@@ -95,8 +95,12 @@ void TestViewerRawSlice::initTestCase()
     QVERIFY(QMetaObject::invokeMethod(m_window, "toggleShowRawMRIData"));
     QVERIFY(m_window->showRawMRIData);
 
-    QVERIFY(writeFileBytes(file("levels.dcm"),
-                           writeDicom(dicomSlice(2, 6, threeLevels(), false, true, true, 1))));
+    // Rows 0.5 mm apart, columns 0.7 mm.
+    DicomContent levels = dicomSlice(2, 6, threeLevels(), false, true, true, 1);
+    for (DicomElement &e : levels.elements)
+        if (e.group == 0x0028 && e.element == 0x0030)
+            e = dicomText(0x0028, 0x0030, "DS", "0.5\\0.7");
+    QVERIFY(writeFileBytes(file("levels.dcm"), writeDicom(levels)));
     QVERIFY(writeFileBytes(file("other.dcm"),
                            writeDicom(dicomSlice(2, 6, threeLevels(), true, false, true, 9))));
     QByteArray truncated = writeDicom(dicomSlice(2, 6, threeLevels(), false, true, true, 9));
@@ -289,14 +293,19 @@ void TestViewerRawSlice::rendersTheWindowedSlice()
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 6; ++x)
             QCOMPARE(view->image.pixel(x, y), grey(levels[x]));
-    QCOMPARE(headerTexts(*m_window).at(9), QStringLiteral("1"));
+    const QStringList header = headerTexts(*m_window);
+    QCOMPARE(header.at(2), QStringLiteral("0.5\\0.7")); // row spacing first
+    QCOMPARE(header.at(9), QStringLiteral("1"));
 
     // Six texels over 300 pixels, two rows over 100 in the middle: between
-    // two texels of the same grey the filtered colour is exact.
+    // two texels of the same grey the filtered colour is exact, also at the
+    // borders, which show their own edge and not the opposite one.
     const QImage frame = view->grabFramebuffer();
     QCOMPARE(frame.pixel(50, 100), grey(3));
     QCOMPARE(frame.pixel(150, 100), grey(115));
     QCOMPARE(frame.pixel(250, 100), grey(170));
+    QCOMPARE(frame.pixel(0, 100), grey(3));
+    QCOMPARE(frame.pixel(299, 100), grey(170));
     QCOMPARE(frame.pixel(150, 30), grey(12));
     QCOMPARE(frame.pixel(150, 170), grey(12));
 }

@@ -348,6 +348,14 @@ void TestVolumeMapOverlay::planesPaintedAsVoxelByVoxel()
 
     VolumeMapOverlay overlay;
     int cross[3] = {11, 9, 10};
+    const auto compare = [&]() {
+        const QImage painted = paintedPicture(overlay, v.volume, cross);
+        const QImage expected = voxelByVoxelPicture(v.volume, cross, false);
+        return painted == expected;
+    };
+    const auto where = [&cross]() {
+        return QStringLiteral("cross %1 %2 %3").arg(cross[0]).arg(cross[1]).arg(cross[2]);
+    };
     const int walk[][3] = {{0, 0, 1},  {1, 0, 0},   {0, 1, 0},  {0, 0, 0},  {1, 0, 0},
                            {0, 0, -3}, {-11, 0, 0}, {0, -9, 0}, {0, 0, 11}, {23, 19, 0}};
     int step = 0;
@@ -355,11 +363,17 @@ void TestVolumeMapOverlay::planesPaintedAsVoxelByVoxel()
         for (int axis = 0; axis < 3; ++axis)
             cross[axis] += move[axis];
         if (step++ == 5) v.set->maps.first()->lowerThreshold += 0.5f;
-        const QImage painted = paintedPicture(overlay, v.volume, cross);
-        const QImage expected = voxelByVoxelPicture(v.volume, cross, false);
-        QVERIFY2(
-            painted == expected,
-            qPrintable(QStringLiteral("cross %1 %2 %3").arg(cross[0]).arg(cross[1]).arg(cross[2])));
+        QVERIFY2(compare(), qPrintable(where()));
+    }
+    // On to the last plane of the box on each axis, then to the volume's.
+    const int volumeLast[3] = {v.volume.dimX - 1, v.volume.dimY - 1, v.volume.dimZ - 1};
+    const int boxLast[3] = {qMin(boxHi, volumeLast[0]), qMin(boxHi, volumeLast[1]),
+                            qMin(boxHi, volumeLast[2])};
+    for (const int *last : {boxLast, volumeLast}) {
+        for (int axis = 0; axis < 3; ++axis) {
+            cross[axis] = last[axis];
+            QVERIFY2(compare(), qPrintable(where()));
+        }
     }
     // A new map at the old address is known only after forgetMaps().
     std::fill(v.set->maps.first()->values, v.set->maps.first()->values + v.set->valueCount(), 9.0f);

@@ -18,6 +18,8 @@
 
 #include <GL/gl.h>
 
+#include <functional>
+
 namespace {
 
 qint64 manualTime = 0;
@@ -74,6 +76,8 @@ private slots:
     void init();
     void loadShowsThePlanesInTheWindow();
     void renderedFrame();
+    void magnifiedBordersShowTheirOwnEdge();
+    void sampleHeadLooksLikeEachPlane();
     void loadWhileHiddenAndTextureReuse();
     void failedLoadKeepsThePicture();
     void inputBeforeAnyLoadDoesNothing();
@@ -107,6 +111,10 @@ void TestVolumeViewer::initTestCase()
     writeVolume(QStringLiteral("small.vmr"), smallX, smallY, smallZ);
     writeVolume(QStringLiteral("cube10.vmr"), 10, 10, 10);
     writeVolume(QStringLiteral("cube100.vmr"), 100, 100, 100);
+    VmrContent white;
+    white.dimX = white.dimY = white.dimZ = 8;
+    white.voxels = QByteArray(8 * 8 * 8, char(225));
+    QVERIFY(writeFileBytes(m_dir.filePath(QStringLiteral("white8.vmr")), writeVmr(white)));
     VmrContent broken;
     broken.version = 5;
     broken.dimX = broken.dimY = broken.dimZ = 4;
@@ -225,6 +233,112 @@ void TestVolumeViewer::renderedFrame()
         }
     }
     QCOMPARE(frame.pixel(50 + 75, 225), qRgb(0, 0, 0));
+}
+
+// Magnified, the picture's borders show their own edge, never the opposite
+// one: the empty tile's black along the left and bottom borders, the
+// planes' white along the others.
+void TestVolumeViewer::magnifiedBordersShowTheirOwnEdge()
+{
+    QScopedPointer<VolumeOGLViewer> view(makeView(320, 320));
+    QVERIFY(view);
+    QVERIFY(load(view.data(), QStringLiteral("white8.vmr")));
+    QTest::keyClick(view.data(), Qt::Key_L); // labels off
+    QTest::keyClick(view.data(), Qt::Key_X); // cross lines off
+    QVERIFY(!view->showLabels && !view->showCrossLines);
+    // 16 x 16 pixels, twenty times magnified: the frame is the picture.
+    const QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+    const QList<QPair<QPoint, QRgb>> borders = {
+        {{0, 60}, white}, {{0, 260}, black}, {{319, 60}, white}, {{319, 260}, white},
+        {{60, 0}, white}, {{260, 0}, white}, {{60, 319}, black}, {{260, 319}, white}};
+    for (const auto &[at, colour] : borders)
+        QVERIFY2(frame.pixel(at) == colour,
+                 qPrintable(
+                     QString("at %1,%2: %3").arg(at.x()).arg(at.y()).arg(frame.pixel(at), 8, 16)));
+}
+
+// The sample head as the build writes it shows each plane as its tile is
+// labelled: from the side (sagittal) longer front to back; from the front
+// (coronal) and from above (transversal) its two ventricles side by side,
+// from above each longer front to back; and the first contrast map's two
+// positive blobs at the back of both sides.
+void TestVolumeViewer::sampleHeadLooksLikeEachPlane()
+{
+    const QString folder = QStringLiteral(LX_SAMPLE_DIR);
+    QScopedPointer<VolumeOGLViewer> view(makeView(512, 512));
+    QVERIFY(view);
+    view->newVolumeItemForInspection(0, folder + QStringLiteral("/head_synthetic.vmr"));
+    QCOMPARE(view->dimX, 256);
+    QCOMPARE(view->dimY, 256);
+    QCOMPARE(view->dimZ, 256);
+    QCOMPARE(crossOf(*view), (Voxel{128, 128, 128}));
+    QTest::keyClick(view.data(), Qt::Key_L); // labels off
+    QTest::keyClick(view.data(), Qt::Key_X); // cross lines off
+    // 512 x 512 pixels drawn one to one; tiles of 256, the voxel 128 on each
+    // axis (the head's middle lies between 127 and 128) in each tile's
+    // column and row 128.
+    QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(frame.size(), QSize(512, 512));
+
+    QRect head; // sagittal: where anything is drawn
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            if (qGray(frame.pixel(x, y)) > 30) head |= QRect(x, y, 1, 1);
+    QVERIFY2(head.width() > head.height() + 10,
+             qPrintable(QString("%1 x %2").arg(head.width()).arg(head.height())));
+
+    // The ventricles, dark inside the brain near the middle, left and right
+    // of the midline (columns 126 to 129 between them) at the same height.
+    struct Sides
+    {
+        int left = 0, right = 0, middle = 0;
+        QRect leftBounds, rightBounds;
+    };
+    const auto sidesOf = [&frame](QPoint tile, int radius,
+                                  const std::function<bool(QRgb)> &counts) {
+        Sides s;
+        for (int y = qMax(0, 128 - radius); y <= qMin(255, 128 + radius); ++y)
+            for (int x = qMax(0, 128 - radius); x <= qMin(255, 128 + radius); ++x) {
+                if ((x - 128) * (x - 128) + (y - 128) * (y - 128) > radius * radius ||
+                    !counts(frame.pixel(tile.x() + x, tile.y() + y)))
+                    continue;
+                if (x < 126) {
+                    ++s.left;
+                    s.leftBounds |= QRect(x, y, 1, 1);
+                } else if (x > 129) {
+                    ++s.right;
+                    s.rightBounds |= QRect(x, y, 1, 1);
+                } else {
+                    ++s.middle;
+                }
+            }
+        return s;
+    };
+    const auto dark = [](QRgb c) { return qGray(c) < 60; };
+    for (const QPoint tile : {QPoint(256, 0), QPoint(256, 256)}) {
+        const Sides v = sidesOf(tile, 48, dark);
+        const QString where =
+            QString(tile.y() == 0 ? "coronal: " : "transversal: ") +
+            QString("%1 left, %2 right, %3 between").arg(v.left).arg(v.right).arg(v.middle);
+        QVERIFY2(v.left > 100 && v.right > 100 && v.middle == 0, qPrintable(where));
+        QVERIFY2(qAbs(v.left - v.right) < v.left / 10, qPrintable(where));
+        QVERIFY2(qAbs(v.leftBounds.center().y() - v.rightBounds.center().y()) <= 2,
+                 qPrintable(where));
+        if (tile.y() == 256) {
+            QVERIFY2(v.leftBounds.height() > 2 * v.leftBounds.width(), qPrintable(where));
+            QVERIFY2(v.rightBounds.height() > 2 * v.rightBounds.width(), qPrintable(where));
+        }
+    }
+
+    // Seen from above, the back is at the bottom.
+    view->loadMapFile(folder + QStringLiteral("/head_synthetic_contrasts.vmp"));
+    frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const auto positive = [](QRgb c) { return qRed(c) == 255 && qBlue(c) == 0; };
+    const Sides blobs = sidesOf(QPoint(256, 256), 128, positive);
+    QVERIFY2(blobs.left > 20 && blobs.right > 20,
+             qPrintable(QString("%1 left, %2 right").arg(blobs.left).arg(blobs.right)));
+    QVERIFY(blobs.leftBounds.top() > 128 && blobs.rightBounds.top() > 128);
 }
 
 // A volume loaded while the page is hidden (no GL context yet) shows once

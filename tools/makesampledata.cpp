@@ -77,9 +77,10 @@ bool save(const QImage &img, const QString &path, const char *format, int qualit
 // without the file preamble.
 bool writeSuiteAndDicomFiles(const QString &dir)
 {
-    bool ok = writeFileBytes(dir + "/head_synthetic.vmr", writeVmr(syntheticHeadVolume(256)));
-    ok &= writeFileBytes(dir + "/head_synthetic_contrasts.vmp", writeVmp(sampleHeadVmp(256)));
-    ok &= writeFileBytes(dir + "/head_synthetic_components.vmp", writeVmpV6(sampleHeadVmpV6(256)));
+    bool ok = writeFileBytes(dir + "/head_synthetic.vmr", writeVmr(headVolumeOnViewAxes(256)));
+    ok &= writeFileBytes(dir + "/head_synthetic_contrasts.vmp", writeVmp(headVmpOnViewAxes(256)));
+    ok &= writeFileBytes(dir + "/head_synthetic_components.vmp",
+                         writeVmpV6(headVmpV6OnViewAxes(256)));
     const SrfContent brain = syntheticBrainMesh(160, 240);
     ok &= writeFileBytes(dir + "/brain_synthetic.srf", writeSrf(brain));
     ok &= writeFileBytes(dir + "/brain_synthetic.smp", writeSmp(sampleSurfaceMaps(brain)));

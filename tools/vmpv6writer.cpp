@@ -129,3 +129,15 @@ VmpV6Content sampleHeadVmpV6(int dim)
     }
     return vmp;
 }
+
+VmpV6Content headVmpV6OnViewAxes(int dim)
+{
+    VmpV6Content vmp = sampleHeadVmpV6(dim);
+    // The box is a cube about the volume's centre: the same on either axes.
+    const int edge = int(vmp.extent(0));
+    const double origin[3] = {double(vmp.box[0]), double(vmp.box[2]), double(vmp.box[4])};
+    for (int m = 0; m < vmp.maps.size(); ++m)
+        vmp.maps[m].values =
+            blobMapValues(edge, edge, edge, origin, vmp.box[6], headBlobsOnViewAxes(dim, m));
+    return vmp;
+}

@@ -60,3 +60,6 @@ QByteArray writeVmpV6(const VmpV6Content &vmp);
 // Three components of the sample head of dim^3 voxels (offsets 0) at
 // resolution 3 in a version 6 file, over a box around the brain.
 VmpV6Content sampleHeadVmpV6(int dim);
+
+// sampleHeadVmpV6 with its components on headVolumeOnViewAxes(dim).
+VmpV6Content headVmpV6OnViewAxes(int dim);

@@ -130,6 +130,16 @@ QList<MapBlob> sampleHeadBlobs(int dim, int variant)
     }
 }
 
+QList<MapBlob> headBlobsOnViewAxes(int dim, int variant)
+{
+    // sampleHeadBlobs places them with x across, y front to back and z
+    // bottom up.
+    QList<MapBlob> blobs = sampleHeadBlobs(dim, variant);
+    for (MapBlob &b : blobs)
+        b = {b.y, (dim - 1) - b.z, b.x, b.radius, b.peak};
+    return blobs;
+}
+
 VmpContent sampleHeadVmp(int dim)
 {
     VmpContent vmp;
@@ -149,5 +159,17 @@ VmpContent sampleHeadVmp(int dim)
         map.values = blobMapValues(edge, edge, edge, origin, 1.0, sampleHeadBlobs(dim, m));
         vmp.maps.append(map);
     }
+    return vmp;
+}
+
+VmpContent headVmpOnViewAxes(int dim)
+{
+    VmpContent vmp = sampleHeadVmp(dim);
+    // The box is a cube about the volume's centre: the same on either axes.
+    const int edge = vmp.box[1] - vmp.box[0] + 1;
+    const double origin[3] = {double(vmp.box[0]), double(vmp.box[2]), double(vmp.box[4])};
+    for (int m = 0; m < vmp.maps.size(); ++m)
+        vmp.maps[m].values =
+            blobMapValues(edge, edge, edge, origin, 1.0, headBlobsOnViewAxes(dim, m));
     return vmp;
 }

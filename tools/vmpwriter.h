@@ -61,6 +61,14 @@ QVector<float> blobMapValues(int ex, int ey, int ez, const double origin[3], dou
 // negative ones, different for each variant (0, 1, 2, ...).
 QList<MapBlob> sampleHeadBlobs(int dim, int variant);
 
+// The blobs of sampleHeadBlobs at the same places of the head of
+// headVolumeOnViewAxes(dim) (where the front-to-back axis is x, the
+// top-down axis y and the side-to-side axis z).
+QList<MapBlob> headBlobsOnViewAxes(int dim, int variant);
+
 // Two statistical maps of the sample head of dim^3 voxels in a version 4
 // file, over a box around the brain.
 VmpContent sampleHeadVmp(int dim);
+
+// sampleHeadVmp with its maps on headVolumeOnViewAxes(dim).
+VmpContent headVmpOnViewAxes(int dim);

@@ -105,6 +105,49 @@ VmrContent syntheticHeadVolume(int dim)
     return vmr;
 }
 
+VmrContent headVolumeOnViewAxes(int dim)
+{
+    // The header of syntheticHeadVolume, with voxels of its own.
+    VmrContent vmr = syntheticHeadVolume(1);
+    vmr.dimX = vmr.dimY = vmr.dimZ = qint16(dim);
+    vmr.voxels.resize(qsizetype(dim) * dim * dim);
+    vmr.framingCubeDim = qint16(dim > 256 ? 512 : 256);
+    char *v = vmr.voxels.data();
+    const double c = (dim - 1) / 2.0;
+    quint32 noise = 12345;
+    for (int z = 0; z < dim; ++z) {
+        for (int y = 0; y < dim; ++y) {
+            for (int x = 0; x < dim; ++x) {
+                // Ellipsoid coordinates: front to back (the longest), top
+                // down, and across.
+                const double a = (x - c) / (0.44 * dim);
+                const double s = (y - c) / (0.40 * dim);
+                const double l = (z - c) / (0.36 * dim);
+                const double r = std::sqrt(a * a + s * s + l * l);
+                const double fold = 0.03 * std::sin(l * 23.0) * std::sin(a * 19.0 + s * 7.0);
+                noise = noise * 1664525u + 1013904223u;
+                const int jitter = int(noise >> 28) - 8;
+                int value = 0;
+                if (r < 0.78 + fold) {
+                    const bool white = r < 0.55 + 2 * fold;
+                    value = white ? 160 : 105;
+                    // The ventricles: one each side of the midline with a
+                    // wall between them, a little above the centre.
+                    const double vl = std::fabs(l) - 0.14, va = a / 2.5, vs = s + 0.05;
+                    if (vl * vl + va * va + vs * vs < 0.012) value = 30;
+                } else if (r < 0.86) {
+                    value = 20; // fluid
+                } else if (r < 0.95) {
+                    value = 225; // skull and skin
+                }
+                if (value > 0) value += jitter;
+                *v++ = char(qBound(0, value, 225));
+            }
+        }
+    }
+    return vmr;
+}
+
 bool writeFileBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);

@@ -44,4 +44,12 @@ QByteArray writeVmr(const VmrContent &vmr);
 // darker ventricles and a little noise; version 4, voxel size 1 mm.
 VmrContent syntheticHeadVolume(int dim);
 
+// The sample folder's head of dim^3 voxels on the axes the volume view
+// shows: x runs from the front of the head to the back, y from the top down
+// and z across, from one side to the other. The sagittal tile then shows
+// the head from the side, longer front to back, and the coronal and
+// transversal tiles show its two ventricles side by side, each longer front
+// to back. Version 4, voxel size 1 mm.
+VmrContent headVolumeOnViewAxes(int dim);
+
 bool writeFileBytes(const QString &path, const QByteArray &bytes);

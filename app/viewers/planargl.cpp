@@ -33,6 +33,12 @@ unsigned int compileTexturedQuad(unsigned int texture, int imageWidth, int image
     return list;
 }
 
+void clampTextureToEdges()
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 bool loadProjection(const PlanarViewState &state, bool hasTexture, double aspect, double *viewWidth)
 {
     if (hasTexture && state.imageHeight < 1) return false;

@@ -13,6 +13,11 @@ namespace planargl {
 unsigned int compileTexturedQuad(unsigned int texture, int imageWidth, int imageHeight,
                                  bool firstRowAtTop);
 
+// Sets the bound texture to repeat its edge texels beyond its borders, so
+// that a magnified picture's border blends with itself and never with the
+// opposite edge.
+void clampTextureToEdges();
+
 // Multiplies the orthographic projection of the state's pose onto the
 // current matrix (world y grows down the screen) and returns its width in
 // world units through viewWidth. False, and nothing loaded, for a collapsed
