@@ -143,6 +143,7 @@ private slots:
     void clusterCheck_data();
     void clusterCheck();
     void clusterBuffersKeepTheirOwnCapacity();
+    void clusterBuffersGrowInProportion();
 
 private:
     QString write(const QByteArray &bytes, const QString &name = "t.vmp");
@@ -631,6 +632,42 @@ void TestDocVMP::clusterBuffersKeepTheirOwnCapacity()
     VMPMap *c = newMap();
     QVERIFY(c->checkClusterSize(1, 1, 1, false, false));
     QCOMPARE(c->visitedVoxelsCapacity, set.visitedCapacity);
+    QVERIFY(voxelBytes(volume) == before);
+}
+
+// A cluster buffer that fills up grows by at least half its size, so that a
+// check over a large region reallocates a few times rather than once per
+// thousand voxels, and never beyond what a check over the volume can hold;
+// the verdicts and the bytes given back are those of any buffer size.
+void TestDocVMP::clusterBuffersGrowInProportion()
+{
+    LXSTCore core;
+    DocVMR volume(&core);
+    setUpVolume(volume, 80, 80, 80);
+    DocVMP set(&volume);
+    set.xStart = set.yStart = set.zStart = 10;
+    set.xEnd = set.yEnd = set.zEnd = 69;
+    const qint32 firstCapacity = set.visitedCapacity;
+    const qint64 region = 60 * 60 * 60;
+    QVERIFY(region > firstCapacity);
+    auto *map = new VMPMap(&set);
+    set.maps.append(map);
+    map->values = static_cast<float *>(std::malloc(size_t(set.valueCount()) * sizeof(float)));
+    std::fill(map->values, map->values + set.valueCount(), 6.0f);
+    map->clusterCheck = true;
+    const QByteArray before = voxelBytes(volume);
+
+    map->clusterSize = qint32(region);
+    QVERIFY(map->checkClusterSize(40, 40, 40, false, false));
+    QVERIFY2(map->visitedVoxelsCapacity >= firstCapacity + firstCapacity / 2,
+             qPrintable(QString::number(map->visitedVoxelsCapacity)));
+    QVERIFY(map->visitedVoxelsCapacity <= 80 * 80 * 80);
+    QCOMPARE(set.visitedCapacity, map->visitedVoxelsCapacity);
+    QVERIFY(voxelBytes(volume) == before);
+
+    map->clusterSize = qint32(region) + 1;
+    QVERIFY(!map->checkClusterSize(69, 10, 40, false, false));
+    QVERIFY(map->checkClusterSize(69, 10, 40, true, false));
     QVERIFY(voxelBytes(volume) == before);
 }
 
