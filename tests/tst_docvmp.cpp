@@ -468,6 +468,10 @@ void TestDocVMP::clusterCheck_data()
 
     const Block negativeCube{5, 7, 5, 7, 5, 7, -5.0f};
     QTest::newRow("negative cube, both signs") << with({negativeCube}, size(27)) << true;
+    // Unlike the mesh colouring, a negative value at the threshold joins.
+    const Block negativeAtThreshold{5, 7, 5, 7, 5, 7, -4.0f};
+    QTest::newRow("negative cube at the threshold")
+        << with({negativeAtThreshold}, size(27)) << true;
     QTest::newRow("negative cube, positive only") << with({negativeCube}, [](ClusterCase &c) {
         c.signMode = 1;
         c.size = 2;
