@@ -29,7 +29,9 @@ public:
     // Deletes every map and empties maps and selectedMaps; selectedCount stays.
     void clearMaps();
     // Reads a .vmp file of formats 1 to 4: 1 on success, 2 when the file is
-    // of the newer format, 0 when it cannot be read for this volume.
+    // of the newer format, 0 when it cannot be read for this volume. Every
+    // field before the values is read once before any map is made, so that
+    // a refused file makes none.
     int load(const QString &path);
     // The same over an open device positioned at the start of the file.
     int read(QIODevice *device, const QString &path);

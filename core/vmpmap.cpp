@@ -9,8 +9,6 @@
 
 namespace {
 
-// A cluster buffer grows by this many entries when nearly full.
-constexpr qint32 CapacityStep = 1000;
 // One step of the fill adds at most six entries to either buffer.
 constexpr qint32 Headroom = 7;
 
@@ -25,18 +23,22 @@ bool allocateBuffer(qint32 *&block, qint32 &capacity, qint32 setCapacity, int wi
     return true;
 }
 
-// Grows a buffer holding `used` entries by CapacityStep when fewer than seven
-// entries are free; the set's capacity follows the largest buffer.
-bool makeRoom(qint32 *&block, qint32 &capacity, qint64 used, int width, qint32 &setCapacity)
+// Grows a buffer holding `used` entries when fewer than seven entries are
+// free: it doubles, so that a check over a large cluster reallocates a few
+// times rather than once per thousand voxels, but never beyond `mostEntries`,
+// what one check can ever hold. The set's capacity follows the largest
+// buffer.
+bool makeRoom(qint32 *&block, qint32 &capacity, qint64 used, int width, qint64 mostEntries,
+              qint32 &setCapacity)
 {
     if (used <= qint64(capacity) - Headroom) return true;
-    if (capacity > INT_MAX - CapacityStep) return false;
-    const qint32 grown = capacity + CapacityStep;
+    const qint64 grown = qMin<qint64>(qMin(2 * qint64(capacity), mostEntries), INT_MAX);
+    if (grown < used + Headroom) return false;
     void *p = std::realloc(block, size_t(grown) * size_t(width) * sizeof(qint32));
     if (!p) return false;
     block = static_cast<qint32 *>(p);
-    capacity = grown;
-    setCapacity = qMax(setCapacity, grown);
+    capacity = qint32(grown);
+    setCapacity = qMax(setCapacity, capacity);
     return true;
 }
 
@@ -93,6 +95,10 @@ bool VMPMap::checkClusterSize(qint32 x, qint32 y, qint32 z, bool collectAll, boo
     }
     const qint64 strideY = dimX;
     const qint64 strideZ = qint64(dimX) * dimY;
+    // Each voxel within the bounds joins at most once, after the seed.
+    const qint64 mostEntries =
+        qint64(qMax(hiX - loX + 1, 0)) * qMax(hiY - loY + 1, 0) * qMax(hiZ - loZ + 1, 0) + 1 +
+        Headroom;
 
     const JoinRule rule(*this);
 
@@ -112,8 +118,10 @@ bool VMPMap::checkClusterSize(qint32 x, qint32 y, qint32 z, bool collectAll, boo
     mark(x, y, z, x + strideY * y + strideZ * z);
     bool ok = true;
     while (stackSize > 0) {
-        if (!makeRoom(clusterStack, clusterStackCapacity, stackSize, 3, mapSet->stackCapacity) ||
-            !makeRoom(visitedVoxels, visitedVoxelsCapacity, visited, 4, mapSet->visitedCapacity)) {
+        if (!makeRoom(clusterStack, clusterStackCapacity, stackSize, 3, mostEntries,
+                      mapSet->stackCapacity) ||
+            !makeRoom(visitedVoxels, visitedVoxelsCapacity, visited, 4, mostEntries,
+                      mapSet->visitedCapacity)) {
             ok = false;
             break;
         }

@@ -17,8 +17,9 @@ class DocVMP;
 // The cluster check works in two buffers that live as long as the map and are
 // reused by every check, so that the volume view can ask for every coloured
 // voxel of a picture without an allocation per voxel. Each buffer knows its
-// own capacity: a new buffer starts at the set's capacity of its time, grows
-// by 1000 entries when nearly full and raises the set's capacity with it.
+// own capacity: a new buffer starts at the set's capacity of its time,
+// doubles when nearly full (up to what one check can hold) and raises the
+// set's capacity with it.
 class VMPMap : public StatMapSettings
 {
 public:

@@ -307,6 +307,7 @@ void TestDocSMP::fixThresholds_data()
     QTest::newRow("type 2, both too high") << 2 << 1.5f << 0.5f << 0.999f << 1.0f;
     QTest::newRow("type 2, upper kept") << 2 << 1.5f << 8.0f << 0.999f << 8.0f;
     QTest::newRow("type 3") << 3 << 0.3f << 0.2f << 0.3f << 0.5f;
+    QTest::newRow("type 3, both too high") << 3 << 1.5f << 0.5f << 0.999f << 1.0f;
     QTest::newRow("type 4") << 4 << 3.0f << 3.0f << 3.0f << 7.0f;
     QTest::newRow("type 7 keeps upper") << 7 << 5.0f << 2.0f << 5.0f << 2.0f;
     QTest::newRow("negative lower") << 1 << -2.0f << 8.0f << 0.0f << 8.0f;

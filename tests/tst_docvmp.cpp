@@ -1,15 +1,45 @@
 #include "docvmp.h"
 #include "docvmr.h"
+#include "fixturefolder.h"
 #include "lxstcore.h"
 #include "tst_volumemapfixtures.h"
 #include "vmpmap.h"
 #include "vmpwriter.h"
 #include "vmrwriter.h"
-#include "fixturefolder.h"
 
+#include <QBuffer>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// The bytes asked for through operator new while counting is on: the
+// objects a reader makes, its maps among them.
+std::atomic<bool> countingAllocations{false};
+std::atomic<qint64> bytesAskedFor{0};
+
+} // namespace
+
+void *operator new(std::size_t bytes)
+{
+    if (countingAllocations.load(std::memory_order_relaxed)) bytesAskedFor += qint64(bytes);
+    if (void *p = std::malloc(bytes ? bytes : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -54,6 +84,20 @@ VmpContent twoMaps(int version)
     return v;
 }
 
+// A version 0 file (the fewest bytes a map) of twenty maps with no name
+// over a box of one voxel, recorded for a 12 x 10 x 8 volume: 408 bytes.
+VmpContent twentySmallMaps()
+{
+    VmpContent v;
+    v.version = 0;
+    v.volumeDim[0] = 12, v.volumeDim[1] = 10, v.volumeDim[2] = 8;
+    VmpMapContent m;
+    m.name = "";
+    m.values = {6.0f};
+    v.maps = QList<VmpMapContent>(20, m);
+    return v;
+}
+
 struct Block
 {
     int x0, x1, y0, y1, z0, z1;
@@ -93,10 +137,13 @@ private slots:
     void boxMovesToVolumeDepth_data();
     void boxMovesToVolumeDepth();
     void truncatedValues();
+    void refusedFilesMakeNoMaps_data();
+    void refusedFilesMakeNoMaps();
     void loadThroughVolume();
     void clusterCheck_data();
     void clusterCheck();
     void clusterBuffersKeepTheirOwnCapacity();
+    void clusterBuffersGrowInProportion();
 
 private:
     QString write(const QByteArray &bytes, const QString &name = "t.vmp");
@@ -290,6 +337,57 @@ void TestDocVMP::truncatedValues()
     QCOMPARE(less.load(write(bytes.left(bytes.size() - values / 2 - 4))), 0);
 }
 
+void TestDocVMP::refusedFilesMakeNoMaps_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    auto changed = [](auto change) {
+        VmpContent v = twentySmallMaps();
+        change(v);
+        return writeVmp(v);
+    };
+    QTest::newRow("other x dimension") << changed([](VmpContent &v) { v.volumeDim[0] = 13; });
+    QTest::newRow("resolution 2") << changed([](VmpContent &v) { v.box[6] = 2; });
+    QTest::newRow("values far beyond the file")
+        << changed([](VmpContent &v) { v.box[1] = v.box[3] = v.box[5] = 999; });
+    QTest::newRow("box below 0 after the move along z")
+        << changed([](VmpContent &v) { v.volumeDim[2] = 30; });
+    QByteArray manyMaps = writeVmp(twentySmallMaps());
+    manyMaps.replace(2, 2, le16(32767));
+    QTest::newRow("map count beyond the file") << manyMaps;
+}
+
+// A file that is refused costs no more than its bytes: its counts are
+// checked against what the file holds, and the whole file against the
+// volume, before any map is made (twenty map objects would ask for many
+// times the 408 bytes of the file).
+void TestDocVMP::refusedFilesMakeNoMaps()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(bytes.size() < 500);
+    LXSTCore core;
+    DocVMR volume(&core);
+    setUpVolume(volume, 12, 10, 8);
+    DocVMP set(&volume);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    bytesAskedFor = 0;
+    countingAllocations = true;
+    const int result = set.read(&buffer, QStringLiteral("hostile.vmp"));
+    countingAllocations = false;
+    QCOMPARE(result, 0);
+    QVERIFY(set.maps.isEmpty());
+    QVERIFY2(bytesAskedFor <= bytes.size(),
+             qPrintable(QStringLiteral("%1 bytes asked for by a file of %2")
+                            .arg(bytesAskedFor.load())
+                            .arg(bytes.size())));
+
+    // The same file for the volume it fits loads all its maps.
+    VmpContent fitting = twentySmallMaps();
+    DocVMP accepted(&volume);
+    QCOMPARE(accepted.load(write(writeVmp(fitting))), 1);
+    QCOMPARE(accepted.maps.size(), 20);
+}
+
 // The volume's loader replaces the display set only with a file it reads:
 // a missing, refused or newer-format file leaves the set, its maps and its
 // selection as they were.
@@ -370,6 +468,10 @@ void TestDocVMP::clusterCheck_data()
 
     const Block negativeCube{5, 7, 5, 7, 5, 7, -5.0f};
     QTest::newRow("negative cube, both signs") << with({negativeCube}, size(27)) << true;
+    // Unlike the mesh colouring, a negative value at the threshold joins.
+    const Block negativeAtThreshold{5, 7, 5, 7, 5, 7, -4.0f};
+    QTest::newRow("negative cube at the threshold")
+        << with({negativeAtThreshold}, size(27)) << true;
     QTest::newRow("negative cube, positive only") << with({negativeCube}, [](ClusterCase &c) {
         c.signMode = 1;
         c.size = 2;
@@ -534,6 +636,42 @@ void TestDocVMP::clusterBuffersKeepTheirOwnCapacity()
     VMPMap *c = newMap();
     QVERIFY(c->checkClusterSize(1, 1, 1, false, false));
     QCOMPARE(c->visitedVoxelsCapacity, set.visitedCapacity);
+    QVERIFY(voxelBytes(volume) == before);
+}
+
+// A cluster buffer that fills up grows by at least half its size, so that a
+// check over a large region reallocates a few times rather than once per
+// thousand voxels, and never beyond what a check over the volume can hold;
+// the verdicts and the bytes given back are those of any buffer size.
+void TestDocVMP::clusterBuffersGrowInProportion()
+{
+    LXSTCore core;
+    DocVMR volume(&core);
+    setUpVolume(volume, 80, 80, 80);
+    DocVMP set(&volume);
+    set.xStart = set.yStart = set.zStart = 10;
+    set.xEnd = set.yEnd = set.zEnd = 69;
+    const qint32 firstCapacity = set.visitedCapacity;
+    const qint64 region = 60 * 60 * 60;
+    QVERIFY(region > firstCapacity);
+    auto *map = new VMPMap(&set);
+    set.maps.append(map);
+    map->values = static_cast<float *>(std::malloc(size_t(set.valueCount()) * sizeof(float)));
+    std::fill(map->values, map->values + set.valueCount(), 6.0f);
+    map->clusterCheck = true;
+    const QByteArray before = voxelBytes(volume);
+
+    map->clusterSize = qint32(region);
+    QVERIFY(map->checkClusterSize(40, 40, 40, false, false));
+    QVERIFY2(map->visitedVoxelsCapacity >= firstCapacity + firstCapacity / 2,
+             qPrintable(QString::number(map->visitedVoxelsCapacity)));
+    QVERIFY(map->visitedVoxelsCapacity <= 80 * 80 * 80);
+    QCOMPARE(set.visitedCapacity, map->visitedVoxelsCapacity);
+    QVERIFY(voxelBytes(volume) == before);
+
+    map->clusterSize = qint32(region) + 1;
+    QVERIFY(!map->checkClusterSize(69, 10, 40, false, false));
+    QVERIFY(map->checkClusterSize(69, 10, 40, true, false));
     QVERIFY(voxelBytes(volume) == before);
 }
 

@@ -151,6 +151,8 @@ void TestLargeBlock::sizesThatCannotBeHadGiveNull()
     // Passes every check of its own; the C heap refuses it.
     QVERIFY(!LargeBlock::allocate(size_t(1) << 62));
     QVERIFY(!LargeBlock::allocateArray<double>(SIZE_MAX / 4));
+    // Its byte count wraps to 8, a size any allocator serves.
+    QVERIFY(!LargeBlock::allocateArray<double>(SIZE_MAX / 8 + 2));
     QVERIFY(!LargeBlock::allocateArray<float>(0));
     LargeBlock::release(nullptr);
 

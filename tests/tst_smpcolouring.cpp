@@ -159,6 +159,9 @@ void TestSMPColouring::oneVertex_data()
     QTest::newRow("opacity 0.5 over convex") << s << 6.0f << QVector<int>{38, 63, 190};
     s.opacity = 0.0f;
     QTest::newRow("opacity 0: weight is the position") << s << 7.0f << QVector<int>{19, 31, 213};
+    s.opacity = 1.0f;
+    QTest::newRow("own colours, negative: the negative pair")
+        << s << -6.0f << QVector<int>{150, 150, 75};
 
     StatMapSettings lag = plain;
     lag.mapType = 3;
@@ -167,6 +170,9 @@ void TestSMPColouring::oneVertex_data()
     lag.lowerThreshold = 0.5f;
     lag.upperThreshold = 1.0f;
     QTest::newRow("lag 3 of 10: entry 6") << lag << 3000.6f << QVector<int>{6};
+    // 4 / 9 * 19 = 8.44
+    QTest::newRow("lag 3.5 rounds up to 4: entry 8") << lag << 3500.75f << QVector<int>{8};
+    QTest::newRow("lag 3.6 rounds to 4: entry 8") << lag << 3600.6f << QVector<int>{8};
     QTest::newRow("lag 12 beyond the last lag") << lag << 12000.7f << none;
     QTest::newRow("lag fraction below the threshold") << lag << 3000.4f << none;
     QTest::newRow("lag map has no negative side") << lag << -3000.6f << none;
@@ -180,9 +186,18 @@ void TestSMPColouring::oneVertex_data()
     oneLag.useOwnColors = true;
     QTest::newRow("no lags, own colours: the first colour")
         << oneLag << 3000.6f << QVector<int>{0, 0, 100};
+    StatMapSettings ownLag = lag;
+    ownLag.useOwnColors = true;
+    ownLag.opacity = 0.0f;
+    // Lag 3 of 10 gives blue 151; the fraction 0.75 lies halfway between the
+    // thresholds, so the weight is 0.5 over the convex (76, 127, 204).
+    QTest::newRow("lag, own colours at opacity 0: weight is the fraction's position")
+        << ownLag << 3000.75f << QVector<int>{38, 63, 177};
     lag.showLagValues = true;
     QTest::newRow("lag map by value") << lag << 3000.6f << QVector<int>{1};
     QTest::newRow("lag map by value, negative") << lag << -3000.7f << QVector<int>{13};
+    QTest::newRow("lag map by value, lag beyond the last: no negative side")
+        << lag << -12000.7f << none;
 
     s = plain;
     s.upperThreshold = 4.0f;
@@ -253,24 +268,34 @@ void TestSMPColouring::averaging()
 void TestSMPColouring::clusters_data()
 {
     QTest::addColumn<float>("dy");
+    QTest::addColumn<float>("secondDx");
     QTest::addColumn<float>("secondDy"); // 0: no second vertex set
     QTest::addColumn<bool>("clusterCheck");
     QTest::addColumn<int>("clusterSize");
     QTest::addColumn<QVector<int>>("coloured");
+    QTest::addColumn<int>("curvature"); // the code of the coloured vertices
     QTest::addColumn<bool>("kept");
     // Columns 10 apart; a 2 x 2 block of vertices holds two triangles of
     // area 10 * dy / 2.
     const QVector<int> square = block(6, 1, 2, 1, 2);
-    QTest::newRow("area 50 is removed") << 5.0f << 0.0f << true << 50 << square << false;
-    QTest::newRow("area 50.5 stays") << 5.05f << 0.0f << true << 50 << square << true;
-    QTest::newRow("check off") << 5.0f << 0.0f << false << 50 << square << true;
-    QTest::newRow("second surface: 50 there") << 10.0f << 5.0f << true << 50 << square << false;
-    QTest::newRow("second surface: 100 there") << 5.0f << 10.0f << true << 50 << square << true;
-    QTest::newRow("lone vertex, size 0") << 5.0f << 0.0f << true << 0 << QVector<int>{14} << false;
+    QTest::newRow("area 50 is removed")
+        << 5.0f << 0.0f << 0.0f << true << 50 << square << 0 << false;
+    QTest::newRow("area 50.5 stays") << 5.05f << 0.0f << 0.0f << true << 50 << square << 0 << true;
+    QTest::newRow("check off") << 5.0f << 0.0f << 0.0f << false << 50 << square << 0 << true;
+    QTest::newRow("second surface: 50 there")
+        << 10.0f << 10.0f << 5.0f << true << 50 << square << 0 << false;
+    QTest::newRow("second surface: 100 there")
+        << 5.0f << 10.0f << 10.0f << true << 50 << square << 0 << true;
+    QTest::newRow("second surface narrower in x: 50 there")
+        << 10.0f << 5.0f << 10.0f << true << 50 << square << 0 << false;
+    QTest::newRow("lone vertex, size 0")
+        << 5.0f << 0.0f << 0.0f << true << 0 << QVector<int>{14} << 0 << false;
+    QTest::newRow("lone concave vertex, size 0: its own code")
+        << 5.0f << 0.0f << 0.0f << true << 0 << QVector<int>{14} << 500 << false;
     QTest::newRow("line of vertices, size 0")
-        << 5.0f << 0.0f << true << 0 << block(6, 1, 4, 2, 2) << false;
+        << 5.0f << 0.0f << 0.0f << true << 0 << block(6, 1, 4, 2, 2) << 0 << false;
     QTest::newRow("3 x 3 block, size 150")
-        << 5.0f << 0.0f << true << 150 << block(6, 1, 3, 1, 3) << true;
+        << 5.0f << 0.0f << 0.0f << true << 150 << block(6, 1, 3, 1, 3) << 0 << true;
 }
 
 // A cluster whose triangles, measured on the second surface when there is
@@ -279,16 +304,20 @@ void TestSMPColouring::clusters_data()
 void TestSMPColouring::clusters()
 {
     QFETCH(float, dy);
+    QFETCH(float, secondDx);
     QFETCH(float, secondDy);
     QFETCH(bool, clusterCheck);
     QFETCH(int, clusterSize);
     QFETCH(QVector<int>, coloured);
+    QFETCH(int, curvature);
     QFETCH(bool, kept);
     SrfContent grid = flatGrid(6, 6, 10.0f, dy);
     grid.version = 4.0f;
+    for (int v : coloured)
+        grid.colorCodes[v] = curvature;
     if (secondDy > 0.0f) {
         const QString second = m_dir.filePath("second.srf");
-        QVERIFY(writeFileBytes(second, writeSrf(flatGrid(6, 6, 10.0f, secondDy))));
+        QVERIFY(writeFileBytes(second, writeSrf(flatGrid(6, 6, secondDx, secondDy))));
         grid.secondSurfaceName = second.toLatin1();
     }
     DocSRF mesh(&m_core);
@@ -298,10 +327,13 @@ void TestSMPColouring::clusters()
     s.clusterCheck = clusterCheck;
     s.clusterSize = clusterSize;
     colour(mesh, {mapWith(s, 36, coloured, 10.0f)}, {0});
-    // A removed vertex still counts once with its curvature colour.
-    const QVector<int> convex = {76, 127, 204};
+    // A removed vertex still counts once with its curvature colour: the
+    // convex (76, 127, 204) or the concave colour.
+    QVector<int> own(3);
+    mesh.getVertexColorRGB(curvature, own[0], own[1], own[2]);
+    QVERIFY(curvature == 0 || own != QVector<int>({76, 127, 204}));
     for (int v : coloured)
-        QCOMPARE(colourOf(mesh, v), kept ? tableEntry(m_core, 9) : convex);
+        QCOMPARE(colourOf(mesh, v), kept ? tableEntry(m_core, 9) : own);
     QCOMPARE(mesh.colorCodes[0], VertexColor::Convex);
 }
 
