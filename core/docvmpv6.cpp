@@ -73,18 +73,17 @@ qint64 DocVMPv6::valueCount() const
     return qMax<qint64>(0, lx::checkedProduct(lx::checkedProduct(extentX(), extentY()), extentZ()));
 }
 
-bool DocVMPv6::displayBoxFits() const
+bool DocVMPv6::boxFits() const
 {
     if (resolution < 1) return false;
     const qint64 spans[3] = {qint64(xEnd) - xStart, qint64(yEnd) - yStart, qint64(zEnd) - zStart};
     const qint32 dims[3] = {volume->dimX, volume->dimY, volume->dimZ};
-    qint64 voxels = 1;
     for (int axis = 0; axis < 3; ++axis) {
-        const qint64 edge = spans[axis] + 1;
-        if (spans[axis] < 0 || edge > qMax(volume->framingCubeDim, dims[axis])) return false;
-        voxels *= edge;
+        // The end lies just outside the maps: a box over the whole framing
+        // cube has a span of the cube's edge.
+        if (spans[axis] < 0 || spans[axis] > qMax(volume->framingCubeDim, dims[axis])) return false;
     }
-    return voxels <= INT_MAX;
+    return true;
 }
 
 void DocVMPv6::clearMaps()
@@ -96,6 +95,11 @@ void DocVMPv6::clearMaps()
 }
 
 void DocVMPv6::createMaps(qint32 count, qint32 timePoints, qint32 parameters)
+{
+    createMaps(count, timePoints, parameters, true);
+}
+
+void DocVMPv6::createMaps(qint32 count, qint32 timePoints, qint32 parameters, bool nameParameters)
 {
     count = qMax(count, 0);
     timePoints = qMax(timePoints, 0);
@@ -119,8 +123,11 @@ void DocVMPv6::createMaps(qint32 count, qint32 timePoints, qint32 parameters)
         m->setColorsByIndex(i);
     }
     parameterNames.clear();
-    for (qint32 p = 1; p <= parameters; ++p)
-        parameterNames.append(QStringLiteral("Param %1").arg(p));
+    if (nameParameters) {
+        parameterNames.reserve(parameters);
+        for (qint32 p = 1; p <= parameters; ++p)
+            parameterNames.append(QStringLiteral("Param %1").arg(p));
+    }
     parameterRanges[0] = 0;
     parameterRanges[1] = parameters;
     parameterRanges[2] = parameterRanges[3] = 0;
@@ -180,9 +187,10 @@ int DocVMPv6::read(QIODevice *device, const QString &path)
     resolution = box[6];
 
     // Counts, box and resolution must make sense for this volume, every map's
-    // fields must be in the file and at least half of the declared values;
-    // those missing at its end read as 0.
-    if (count < 0 || timePoints < 0 || parameters < 0 || !displayBoxFits()) return 0;
+    // fields and every parameter's name (at least its NUL) must be in the
+    // file and at least half of the declared values; those missing at its
+    // end read as 0.
+    if (count < 0 || timePoints < 0 || parameters < 0 || !boxFits()) return 0;
     const qint64 headerBytes = lx::checkedSum(
         lx::checkedSum(3, lx::checkedProduct(count, minimumMapBytes(version))), parameters);
     const qint64 valuesPerMap =
@@ -192,7 +200,9 @@ int DocVMPv6::read(QIODevice *device, const QString &path)
         !lx::halfInFile(lx::checkedSum(headerBytes, valueBytes), in.remaining()))
         return 0;
 
-    createMaps(count, timePoints, parameters);
+    // The parameters' names come from the file: names made for them here
+    // would cost far more than the byte each takes there.
+    createMaps(count, timePoints, parameters, false);
     if (version >= 4) {
         for (int i = 0; i < 4; ++i)
             parameterRanges[i] = ranges[i];
@@ -245,8 +255,8 @@ int DocVMPv6::read(QIODevice *device, const QString &path)
         for (VMPv6Map *m : std::as_const(maps))
             lx::readFloats(in, m->timeCourse.data(), timePointCount);
     }
-    parameterNames.clear();
     if (parameterCount > 0) {
+        parameterNames.reserve(parameterCount);
         for (qint32 p = 0; p < parameterCount; ++p)
             parameterNames.append(lx::readMapName(in, MaxNameLength));
         for (VMPv6Map *m : std::as_const(maps))

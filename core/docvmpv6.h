@@ -38,7 +38,12 @@ public:
     // selectedCount stays.
     void clearMaps();
     // Reads a newer-format file: 1 on success, 2 when it is an older-format
-    // .vmp file (for DocVMP), 0 when it cannot be read for this volume.
+    // .vmp file (for DocVMP), 0 when it cannot be read for this volume. Every
+    // count is checked against the bytes the file must hold for it before
+    // anything it implies is allocated: all of every map's fields and a
+    // name of at least its NUL per parameter, and at least half of the
+    // values (time courses, parameter values and map values), those missing
+    // at the end reading as 0.
     int load(const QString &path);
     // The same over an open device positioned at the start of the file;
     // path gives the suffix that decides whether the magic number is needed.
@@ -50,11 +55,13 @@ public:
     qint64 extentY() const;
     qint64 extentZ() const;
     qint64 valueCount() const;
-    // Whether a display map of the box (one value per volume voxel from each
-    // start to each end, ends included) can be made for the volume: every
-    // edge at most the volume's framing cube (or its dimension, when that is
-    // larger) and at most 2^31 - 1 voxels in all.
-    bool displayBoxFits() const;
+    // Whether the box is one of this volume's: a resolution of 1 or more and
+    // on every axis an end at or after its start, with a span (end - start,
+    // the map voxels' extent in volume voxels) at most the volume's framing
+    // cube (or its dimension, when that is larger). A box may lie partly or
+    // wholly outside the volume; its display maps cover only the part inside
+    // (DocVMR::prepareDisplayMaps).
+    bool boxFits() const;
 
     DocVMR *volume;
     QString fileName = QStringLiteral("untitled.vmp");
@@ -75,4 +82,10 @@ public:
     QStringList parameterNames;
     QString linkedFileNames[3];               // carried
     qint32 parameterRanges[4] = {0, 0, 0, 0}; // carried
+
+private:
+    // createMaps, with the parameters named "Param n" only when asked: the
+    // reader names them from the file.
+    void createMaps(qint32 mapCount, qint32 timePointCount, qint32 parameterCount,
+                    bool nameParameters);
 };

@@ -58,12 +58,17 @@ public:
     // Rebuilds displayMaps from the selected maps of v6Maps, resampled onto
     // the volume's voxels (interpolate 0: nearest, otherwise trilinear), each
     // with its map's settings; selected entries that name no map are left
-    // out. Nothing without v6Maps, and no displayMaps when nothing is selected.
+    // out. Nothing without v6Maps, and no displayMaps when nothing is
+    // selected or the maps' box lies wholly outside the volume.
     void prepareDisplayMaps(int interpolate);
-    // Appends to displayMaps (made with v6Maps' box when there is none) one
-    // map of the values of a v6Maps map, resampled onto every volume voxel of
-    // the box; the voxels on the box's end planes stay 0. Returns the new
-    // map, or null without v6Maps or when displayMaps has another box.
+    // Appends to displayMaps one map of the values of a v6Maps map,
+    // resampled onto the volume voxels of the box: the display box is
+    // v6Maps' box (ends included) clipped to the volume, so that a display
+    // map never holds more than one value per volume voxel, whatever
+    // framing cube the volume claims; the voxels on the box's end planes
+    // stay 0. A displayMaps is made with that box when there is none.
+    // Returns the new map, or null without v6Maps, for a box wholly outside
+    // the volume, or when displayMaps has another box.
     VMPMap *resampleMapToDisplay(const float *values, int interpolate, const QString &name,
                                  qint32 mapType);
 

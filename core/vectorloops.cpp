@@ -82,13 +82,15 @@ valueRangeBody(const qint32 *__restrict v, size_t n)
 __attribute__((always_inline)) inline void
 blendValueRowBody(const float *__restrict value, const float *__restrict zero,
                   const qint32 *__restrict lower, const qint32 *__restrict upper,
-                  const float *__restrict w0, const float *__restrict w1, float *__restrict dst,
-                  size_t n)
+                  const float *__restrict w0, const float *__restrict w1,
+                  const float *__restrict c0, const float *__restrict c1, float total,
+                  float *__restrict dst, size_t n)
 {
+    const float inverse = 1.0f / total;
     for (size_t a = 0; a < n; ++a) {
         const float s = w0[a] * value[lower[a]] + w1[a] * value[upper[a]];
-        const float w = w0[a] * zero[lower[a]] + w1[a] * zero[upper[a]];
-        dst[a] = w >= 0.5f ? 0.0f : s / (1.0f - w);
+        const float w = c0[a] * zero[lower[a]] + c1[a] * zero[upper[a]];
+        dst[a] = w + w >= total ? 0.0f : s / (1.0f - w * inverse);
     }
 }
 
@@ -191,9 +193,10 @@ VectorLoops::ValueRange plainValueRange(const qint32 *v, size_t n)
     return valueRangeBody(v, n);
 }
 void plainBlendValueRow(const float *value, const float *zero, const qint32 *lower,
-                        const qint32 *upper, const float *w0, const float *w1, float *dst, size_t n)
+                        const qint32 *upper, const float *w0, const float *w1, const float *c0,
+                        const float *c1, float total, float *dst, size_t n)
 {
-    blendValueRowBody(value, zero, lower, upper, w0, w1, dst, n);
+    blendValueRowBody(value, zero, lower, upper, w0, w1, c0, c1, total, dst, n);
 }
 VectorLoops::PixelBlockSums plainFinishPixelBlock(const char *src, qint16 *dst, int n, bool swap)
 {
@@ -230,10 +233,10 @@ LX_AVX2 VectorLoops::ValueRange avx2ValueRange(const qint32 *v, size_t n)
     return valueRangeBody(v, n);
 }
 LX_AVX2 void avx2BlendValueRow(const float *value, const float *zero, const qint32 *lower,
-                               const qint32 *upper, const float *w0, const float *w1, float *dst,
-                               size_t n)
+                               const qint32 *upper, const float *w0, const float *w1,
+                               const float *c0, const float *c1, float total, float *dst, size_t n)
 {
-    blendValueRowBody(value, zero, lower, upper, w0, w1, dst, n);
+    blendValueRowBody(value, zero, lower, upper, w0, w1, c0, c1, total, dst, n);
 }
 LX_AVX2 VectorLoops::PixelBlockSums avx2FinishPixelBlock(const char *src, qint16 *dst, int n,
                                                          bool swap)

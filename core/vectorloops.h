@@ -57,11 +57,14 @@ public:
     ValueRange (*valueRange)(const qint32 *v, size_t n);
     // One display row of a volume map blended along x, per voxel a: the
     // values value[lower[a]] and value[upper[a]] blended with the weights,
-    // and zero[] (the weight of the corners that are 0) blended alike into w;
-    // from w = 1/2 on the voxel is 0, below it the blend is divided by 1 - w.
+    // and zero[] (the weight of the corners that are 0, in whole numbers
+    // that sum to `total` over a cell's corners) blended with the
+    // whole-number weights into w. Below 2^24, w is exact: from w = total / 2
+    // on the voxel is 0, below it the blend is divided by 1 - w / total.
     void (*blendValueRow)(const float *value, const float *zero, const qint32 *lower,
                           const qint32 *upper, const float *lowerWeight, const float *upperWeight,
-                          float *dst, size_t n);
+                          const float *lowerCount, const float *upperCount, float total, float *dst,
+                          size_t n);
     // Copies n <= 1024 16-bit pixels from the file's bytes into dst, their
     // bytes swapped when asked, with negative values stored as 0; sums the
     // values of 100 and more, counts them and sums their squares. (At most

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the reader of volume maps of formats 1 to 4 for
-// a small volume, then runs cluster checks on every map that loaded: every
-// value the box names must be there and every voxel byte must come back.
+// a small volume that the input's first bytes describe (fuzzvolume.h), then
+// runs cluster checks on every map that loaded: every value the box names
+// must be there and every voxel byte must come back.
 #include "docvmp.h"
 #include "fuzzvolume.h"
 #include "vmpmap.h"
@@ -12,12 +13,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static DocVMR *volume = fuzzVolume();
+    const std::unique_ptr<DocVMR> volume = takeFuzzVolume(data, size);
+    if (!volume) return 0;
     QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    DocVMP set(volume);
+    DocVMP set(volume.get());
     const int result = set.read(&buffer, QStringLiteral("fuzz.vmp"));
     if (result != 1) {
         if (!set.maps.isEmpty()) std::abort();

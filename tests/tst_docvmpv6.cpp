@@ -1,6 +1,8 @@
 #include "docvmp.h"
 #include "docvmpv6.h"
 #include "docvmr.h"
+#include "fixturefolder.h"
+#include "heapmeter.h"
 #include "lxstcore.h"
 #include "tst_volumemapfixtures.h"
 #include "vmpmap.h"
@@ -8,8 +10,8 @@
 #include "vmpv6writer.h"
 #include "vmpwriter.h"
 #include "vmrwriter.h"
-#include "fixturefolder.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <climits>
@@ -17,11 +19,11 @@
 
 namespace {
 
-// The volume of the reader tests: 16^3 voxels at offsets (10, 20, 30) in a
-// framing cube of 256.
+// The volume of the reader tests: 100^3 voxels at offsets (10, 20, 30) in a
+// framing cube of 256, which holds the box of twoComponents.
 void setUpOffsetVolume(DocVMR &volume)
 {
-    setUpVolume(volume, 16, 16, 16);
+    setUpVolume(volume, 100, 100, 100);
     volume.offsetX = 10, volume.offsetY = 20, volume.offsetZ = 30;
 }
 
@@ -81,7 +83,7 @@ VmpV6Content twoComponents(int version)
 VmpContent olderMaps()
 {
     VmpContent v;
-    v.volumeDim[0] = v.volumeDim[1] = v.volumeDim[2] = 16;
+    v.volumeDim[0] = v.volumeDim[1] = v.volumeDim[2] = 100;
     const qint32 box[7] = {0, 1, 0, 1, 0, 1, 1};
     std::copy(box, box + 7, v.box);
     for (int m = 0; m < 2; ++m) {
@@ -116,6 +118,135 @@ void setUpSource(DocVMR &volume, int r, int span, int mapType, const QVector<flo
     set->selectedCount = 1;
 }
 
+// A set of one map over the box from 0 to e * r on each axis at resolution
+// r, on a volume just large enough for the box with its end planes.
+void setUpGrid(DocVMR &volume, int r, const QVector<int> &e, const QVector<float> &values,
+               int mapType)
+{
+    setUpVolume(volume, e[0] * r + 1, e[1] * r + 1, e[2] * r + 1);
+    auto *set = new DocVMPv6(&volume);
+    volume.v6Maps = set;
+    set->xStart = set->yStart = set->zStart = 0;
+    set->xEnd = e[0] * r, set->yEnd = e[1] * r, set->zEnd = e[2] * r;
+    set->resolution = r;
+    set->createMaps(1, 0, 0);
+    set->maps[0]->mapType = mapType;
+    std::copy(values.begin(), values.end(), set->maps[0]->values);
+    set->selectedCount = 1;
+}
+
+// What the resampling rules give at a volume voxel, computed voxel by voxel
+// with a corner's weight an integer in units of 1 / r^3, so that every tie
+// falls where the rules put it. `ruleZero` marks the voxels the rules make
+// 0 (end planes, beyond the grid, zero corners weighing half or more).
+struct RuleValue
+{
+    double value;
+    bool ruleZero;
+};
+
+RuleValue ruleValue(const DocVMPv6 &set, const float *values, int interpolate, int mapType,
+                    qint64 x, qint64 y, qint64 z)
+{
+    const qint64 r = set.resolution;
+    const qint64 e[3] = {set.extentX(), set.extentY(), set.extentZ()};
+    const qint64 p[3] = {x - set.xStart, y - set.yStart, z - set.zStart};
+    const qint64 spans[3] = {qint64(set.xEnd) - set.xStart, qint64(set.yEnd) - set.yStart,
+                             qint64(set.zEnd) - set.zStart};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (p[axis] < 0 || p[axis] >= spans[axis]) return {0, true};
+    }
+    const auto source = [&](const qint64(&at)[3]) {
+        return at[0] < e[0] && at[1] < e[1] && at[2] < e[2]
+                   ? values[(at[2] * e[1] + at[1]) * e[0] + at[0]]
+                   : 0.0f;
+    };
+    const bool lags = mapType == 3;
+    if (interpolate == 0) {
+        qint64 at[3];
+        for (int axis = 0; axis < 3; ++axis)
+            at[axis] = (2 * p[axis] + r) / (2 * r); // trunc(p / r + 1/2)
+        const float v = source(at);
+        const double kept = lags ? v - std::trunc(v) : v;
+        return {kept, kept == 0};
+    }
+    qint64 zeroWeight = 0, lagSum = 0;
+    double valueSum = 0, fractionSum = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        qint64 w = 1, at[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            const bool upper = corner >> axis & 1;
+            const qint64 m = p[axis] % r;
+            at[axis] = p[axis] / r + upper;
+            w *= upper ? m : r - m;
+        }
+        if (w == 0) continue;
+        const float v = source(at);
+        if (v == 0.0f) {
+            zeroWeight += w;
+            continue;
+        }
+        valueSum += double(w) * v;
+        lagSum += w * qint64(std::fabs(std::trunc(v)));
+        fractionSum += double(w) * (v - std::trunc(v));
+    }
+    const qint64 total = r * r * r;
+    if (2 * zeroWeight >= total) return {0, true};
+    const qint64 rest = total - zeroWeight;
+    if (!lags) return {valueSum / double(rest), false};
+    const qint64 lag = (2 * lagSum + rest) / (2 * rest); // rounded half up
+    const double f = fractionSum / double(rest);
+    return {f >= 0 ? double(lag) + f : f - double(lag), false};
+}
+
+// The voxels of the display set whose values differ from the rules'
+// (rule zeros exactly, other values to float precision), listed for a
+// message; empty when all agree.
+QStringList differingVoxels(const DocVMR &volume, int interpolate, int mapType)
+{
+    const DocVMPv6 &set = *volume.v6Maps;
+    const DocVMP &display = *volume.displayMaps;
+    const float *got = display.maps[0]->values;
+    const float *values = set.maps[set.selectedMaps[0]]->values;
+    QStringList differing;
+    for (qint32 z = display.zStart; z <= display.zEnd; ++z)
+        for (qint32 y = display.yStart; y <= display.yEnd; ++y)
+            for (qint32 x = display.xStart; x <= display.xEnd; ++x) {
+                const RuleValue want = ruleValue(set, values, interpolate, mapType, x, y, z);
+                const float v = got[display.valueIndex(x, y, z)];
+                const bool same = want.ruleZero
+                                      ? v == 0.0f
+                                      : qAbs(v - want.value) <= 1e-5 * qMax(1.0, qAbs(want.value));
+                if (!same && differing.size() < 8)
+                    differing << QStringLiteral("(%1, %2, %3): %4 instead of %5")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(z)
+                                     .arg(double(v))
+                                     .arg(want.value);
+            }
+    return differing;
+}
+
+// Values of a brain-masked map: many exactly 0, the others of either sign;
+// for lag maps a lag of 0 to 6 with a fraction in sixteenths, the sign on
+// the whole value.
+QVector<float> maskedValues(qint64 n, bool lags, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QVector<float> v(n);
+    for (float &value : v) {
+        if (random.bounded(100) < 40) {
+            value = 0.0f;
+            continue;
+        }
+        const float sign = random.bounded(2) ? 1.0f : -1.0f;
+        value = lags ? sign * (float(random.bounded(7)) + float(random.bounded(16)) / 16.0f)
+                     : sign * float(0.5 + 9.5 * random.generateDouble());
+    }
+    return v;
+}
+
 } // namespace
 
 class TestDocVMPv6 : public QObject
@@ -134,6 +265,12 @@ private slots:
     void createMaps();
     void resampling_data();
     void resampling();
+    void exactResampling_data();
+    void exactResampling();
+    void displayBoxes_data();
+    void displayBoxes();
+    void hostileFilesTakeLittleMemory_data();
+    void hostileFilesTakeLittleMemory();
     void displaySettings();
     void displaySelection();
     void sampleFolderMaps();
@@ -285,6 +422,24 @@ void TestDocVMPv6::loadResults_data()
     QTest::newRow("box longer than the framing cube")
         << changed([](VmpV6Content &v) { v.box[0] = 0, v.box[1] = 300, v.box[6] = 300; }) << vmp
         << 0;
+    // The end lies outside the maps: a box over the whole framing cube of
+    // 256 spans 256 voxels, 257 with its end, at every resolution; one
+    // voxel more is beyond the cube.
+    auto spanningX = [&](qint32 end, qint32 r, bool allAxes = false) {
+        return changed([=](VmpV6Content &v) {
+            const qint32 box[7] = {0, end, 100, 100 + 2 * r, 100, 100 + r, r};
+            std::copy(box, box + 7, v.box);
+            if (allAxes) v.box[2] = v.box[4] = 0, v.box[3] = v.box[5] = end;
+            for (VmpV6MapContent &m : v.maps)
+                m.values.clear(); // zeros of the box
+        });
+    };
+    for (int r : {1, 2, 3, 4, 16})
+        QTest::addRow("box over the whole framing cube along x, resolution %d", r)
+            << spanningX(256, r) << vmp << 1;
+    QTest::newRow("box over the whole framing cube, resolution 16")
+        << spanningX(256, 16, true) << vmp << 1;
+    QTest::newRow("box one voxel beyond the framing cube") << spanningX(257, 1) << vmp << 0;
     QTest::newRow("box start leaving 32 bits")
         << changed([](VmpV6Content &v) { v.box[0] = INT_MIN, v.box[1] = INT_MIN + 6; }) << vmp << 0;
     {
@@ -535,6 +690,8 @@ void TestDocVMPv6::resampling_data()
         << 3 << 30 << 1 << 1 << ramp << QVector<int>{28, 0, 0} << 10.0f;
     QTest::newRow("trilinear r3, beyond the grid")
         << 3 << 30 << 1 << 1 << ramp << QVector<int>{29, 0, 0} << 0.0f;
+    QTest::newRow("trilinear r2, lag map halfway to an empty voxel")
+        << 2 << 20 << 1 << 3 << QVector<float>{2.3f, 0} << QVector<int>{1, 0, 0} << 0.0f;
     QTest::newRow("trilinear lag 2.3") << 3 << 30 << 1 << 3 << lag << QVector<int>{4, 5, 7} << 2.3f;
     QTest::newRow("trilinear lag -2.3")
         << 3 << 30 << 1 << 3 << negativeLag << QVector<int>{4, 5, 7} << -2.3f;
@@ -579,6 +736,224 @@ void TestDocVMPv6::resampling()
             QCOMPARE(values[display->valueIndex(a, span, b)], 0.0f);
             QCOMPARE(values[display->valueIndex(a, b, span)], 0.0f);
         }
+}
+
+void TestDocVMPv6::exactResampling_data()
+{
+    QTest::addColumn<int>("r");
+    QTest::addColumn<int>("mapType");
+    QTest::addColumn<QVector<int>>("extents");
+    QTest::addColumn<QVector<float>>("values");
+    QTest::addColumn<QVector<int>>("voxel"); // a voxel whose trilinear value is given, or none
+    QTest::addColumn<float>("expected");
+
+    const QVector<int> e = {5, 4, 4};
+    for (int r = 2; r <= 7; ++r) {
+        QTest::addRow("masked values, resolution %d", r)
+            << r << 1 << e << maskedValues(5 * 4 * 4, false, quint32(r)) << QVector<int>() << 0.0f;
+        QTest::addRow("lag map, resolution %d", r)
+            << r << 3 << e << maskedValues(5 * 4 * 4, true, quint32(r)) << QVector<int>() << 0.0f;
+    }
+    // Two thirds along x and y from a zero corner: the lag's weighted mean
+    // is 4.5 exactly, which rounds up to lag 5, with the fraction 0.0625.
+    QTest::newRow("lag map, a lag of exactly 4.5")
+        << 3 << 3 << QVector<int>{2, 2, 1} << QVector<float>{0.0f, -8.5f, 0.25f, 5.25f}
+        << QVector<int>{2, 2, 0} << 5.0625f;
+}
+
+// Nearest and trilinear resampling give, over whole grids with many zeros
+// and over lag maps, every voxel the value of the rules computed with exact
+// weights: the zero corners' share and the lag's rounding decide as the
+// rules do at every tie.
+void TestDocVMPv6::exactResampling()
+{
+    QFETCH(int, r);
+    QFETCH(int, mapType);
+    QFETCH(QVector<int>, extents);
+    QFETCH(QVector<float>, values);
+    QFETCH(QVector<int>, voxel);
+    QFETCH(float, expected);
+    for (int interpolate : {0, 1}) {
+        LXSTCore core;
+        DocVMR volume(&core);
+        setUpGrid(volume, r, extents, values, mapType);
+        volume.prepareDisplayMaps(interpolate);
+        QVERIFY(volume.displayMaps);
+        QCOMPARE(volume.displayMaps->valueCount(), qint64(volume.dimX) * volume.dimY * volume.dimZ);
+        const QStringList differing = differingVoxels(volume, interpolate, mapType);
+        QVERIFY2(differing.isEmpty(), qPrintable((interpolate ? QStringLiteral("trilinear: ")
+                                                              : QStringLiteral("nearest: ")) +
+                                                 differing.join(QStringLiteral("; "))));
+        if (interpolate && !voxel.isEmpty()) {
+            const DocVMP &display = *volume.displayMaps;
+            QCOMPARE(display.maps[0]->values[display.valueIndex(voxel[0], voxel[1], voxel[2])],
+                     expected);
+        }
+    }
+}
+
+void TestDocVMPv6::displayBoxes_data()
+{
+    QTest::addColumn<QVector<int>>("offsets");
+    QTest::addColumn<int>("cube");
+    QTest::addColumn<QVector<int>>("box");      // as stored, with the resolution
+    QTest::addColumn<QVector<int>>("expected"); // the display box, or none
+
+    const QVector<int> none, atZero = {0, 0, 0}, whole = {0, 15, 0, 15, 0, 15};
+    for (int r : {1, 2, 3, 4, 16})
+        QTest::addRow("whole framing cube of 16, resolution %d", r)
+            << atZero << 16 << QVector<int>{0, 16, 0, 16, 0, 16, r} << whole;
+    QTest::newRow("whole framing cube at offsets (4, 5, 6)")
+        << QVector<int>{4, 5, 6} << 24 << QVector<int>{0, 24, 0, 24, 0, 24, 3} << whole;
+    QTest::newRow("box partly beyond the volume")
+        << atZero << 32 << QVector<int>{8, 24, 2, 26, 0, 32, 4}
+        << QVector<int>{8, 15, 2, 15, 0, 15};
+    QTest::newRow("box inside the volume, its end planes too")
+        << atZero << 16 << QVector<int>{3, 12, 3, 12, 3, 12, 3}
+        << QVector<int>{3, 12, 3, 12, 3, 12};
+    QTest::newRow("only the end planes in the volume")
+        << QVector<int>{8, 8, 8} << 64 << QVector<int>{0, 8, 0, 8, 0, 8, 4}
+        << QVector<int>{0, 0, 0, 0, 0, 0};
+    QTest::newRow("box wholly beyond the volume")
+        << atZero << 64 << QVector<int>{20, 44, 0, 16, 0, 16, 4} << none;
+    QTest::newRow("box wholly before the volume")
+        << QVector<int>{40, 0, 0} << 64 << QVector<int>{0, 32, 0, 16, 0, 16, 4} << none;
+}
+
+// Display maps cover the part of the box inside the volume, whatever
+// framing cube the volume claims, with the values the rules give there; a
+// box wholly outside the volume loads but gives no display map.
+void TestDocVMPv6::displayBoxes()
+{
+    QFETCH(QVector<int>, offsets);
+    QFETCH(int, cube);
+    QFETCH(QVector<int>, box);
+    QFETCH(QVector<int>, expected);
+    LXSTCore core;
+    DocVMR volume(&core);
+    setUpVolume(volume, 16, 16, 16);
+    volume.offsetX = offsets[0], volume.offsetY = offsets[1], volume.offsetZ = offsets[2];
+    volume.framingCubeDim = cube;
+    VmpV6Content v;
+    std::copy(box.begin(), box.end(), v.box);
+    for (int type : {1, 3}) {
+        VmpV6MapContent m;
+        m.mapType = type;
+        m.values = maskedValues(v.valueCount(), type == 3, quint32(v.valueCount()));
+        v.maps.append(m);
+    }
+    QCOMPARE(volume.loadVMPv6(write(writeVmpV6(v))), 1);
+    for (int map = 0; map < 2; ++map) {
+        for (int interpolate : {0, 1}) {
+            volume.v6Maps->selectedCount = 1;
+            volume.v6Maps->selectedMaps[0] = map;
+            volume.prepareDisplayMaps(interpolate);
+            const DocVMP *display = volume.displayMaps;
+            if (expected.isEmpty()) {
+                QCOMPARE(display, nullptr);
+                continue;
+            }
+            QVERIFY(display);
+            QCOMPARE((QVector<int>{display->xStart, display->xEnd, display->yStart, display->yEnd,
+                                   display->zStart, display->zEnd}),
+                     expected);
+            const QStringList differing = differingVoxels(volume, interpolate, map ? 3 : 1);
+            QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QStringLiteral("; "))));
+        }
+    }
+}
+
+void TestDocVMPv6::hostileFilesTakeLittleMemory_data()
+{
+    QTest::addColumn<QByteArray>("volume");
+    QTest::addColumn<QByteArray>("maps");
+    QTest::addColumn<bool>("displayed");
+
+    VmrContent cube512;
+    cube512.version = 3;
+    cube512.dimX = cube512.dimY = cube512.dimZ = 16;
+    cube512.voxels = QByteArray(16 * 16 * 16, char(100));
+    cube512.framingCubeDim = 512;
+    cube512.withPositionBlock = false;
+    // 17 bytes: a header, one voxel, offsets and a framing cube of 32767.
+    VmrContent oneVoxel = cube512;
+    oneVoxel.dimX = oneVoxel.dimY = oneVoxel.dimZ = 1;
+    oneVoxel.voxels = QByteArray(1, char(100));
+    oneVoxel.framingCubeDim = 32767;
+    VmrContent farOffsets = cube512;
+    farOffsets.offsetX = 1000;
+
+    // One map of one value over a box as long as the claimed cube allows
+    // (145 bytes).
+    auto oneValue = [](qint32 from, qint32 to) {
+        VmpV6Content v;
+        const qint32 box[7] = {from, to, from, to, from, to, to - from};
+        std::copy(box, box + 7, v.box);
+        VmpV6MapContent m;
+        m.name = "C";
+        m.clusterSize = 0;
+        m.values = {5.0f};
+        v.maps.append(m);
+        return writeVmpV6(v);
+    };
+    QTest::newRow("box in a framing cube of 512 on 16^3 voxels")
+        << writeVmr(cube512) << oneValue(0, 511) << true;
+    QTest::newRow("box in a framing cube of 32767 on one voxel")
+        << writeVmr(oneVoxel) << oneValue(0, 600) << true;
+    QTest::newRow("box in the framing cube wholly beyond the volume")
+        << writeVmr(cube512) << oneValue(100, 611) << false;
+    QTest::newRow("box in the framing cube wholly before the volume")
+        << writeVmr(farOffsets) << oneValue(0, 511) << false;
+    // No maps, and as many parameters as the file has bytes left, each
+    // named by its NUL alone.
+    VmpV6Content names;
+    names.box[1] = names.box[3] = names.box[5] = names.box[6] = 1;
+    names.parameterCount = 600;
+    QTest::newRow("no maps and a parameter per byte")
+        << writeVmr(cube512) << writeVmpV6(names) << false;
+}
+
+// A hostile map file of a few hundred bytes takes no more heap to load than
+// a file without maps and 32 bytes per byte of the file (a parameter's
+// name takes one byte there and a list entry of 24 here); preparing the
+// display maps of its first map both ways takes at most one float per
+// volume voxel, the tables of the volume's three edges and the display
+// set's objects.
+void TestDocVMPv6::hostileFilesTakeLittleMemory()
+{
+    QFETCH(QByteArray, volume);
+    QFETCH(QByteArray, maps);
+    QFETCH(bool, displayed);
+    LXSTCore core;
+    QVERIFY(core.loadVMR(write(volume, QStringLiteral("v.vmr"))));
+    DocVMR &vol = *core.getVMR(0);
+    const auto peakOfLoading = [&vol](const QString &path) {
+        const qint64 start = HeapMeter::startPeak();
+        return vol.loadVMPv6(path) == 1 ? HeapMeter::peakSince(start) : qint64(-1);
+    };
+    VmpV6Content empty;
+    empty.box[1] = empty.box[3] = empty.box[5] = empty.box[6] = 1;
+    const qint64 baseline = peakOfLoading(write(writeVmpV6(empty), QStringLiteral("empty.vmp")));
+    QVERIFY(baseline > 0);
+    const qint64 loading = peakOfLoading(write(maps, QStringLiteral("hostile.vmp")));
+    QVERIFY(loading >= 0);
+    const qint64 start = HeapMeter::startPeak();
+    if (!vol.v6Maps->maps.isEmpty()) {
+        vol.v6Maps->selectedCount = 1;
+        vol.prepareDisplayMaps(1);
+        vol.prepareDisplayMaps(0);
+    }
+    const qint64 display = HeapMeter::peakSince(start);
+    QCOMPARE(vol.displayMaps != nullptr, displayed);
+
+    const qint64 voxels = qint64(vol.dimX) * vol.dimY * vol.dimZ;
+    const qint64 loadingLimit = baseline + 32 * maps.size();
+    const qint64 displayLimit = 4 * voxels + 64 * (qint64(vol.dimX) + vol.dimY + vol.dimZ) + 4096;
+    qInfo("%lld bytes of file: loading takes %lld bytes (without maps %lld, limit %lld), "
+          "display maps %lld (limit %lld)",
+          qint64(maps.size()), loading, baseline, loadingLimit, display, displayLimit);
+    QVERIFY2(loading <= loadingLimit, qPrintable(QStringLiteral("loading: %1").arg(loading)));
+    QVERIFY2(display <= displayLimit, qPrintable(QStringLiteral("display: %1").arg(display)));
 }
 
 // A display map takes the settings of its map, its cluster size in volume

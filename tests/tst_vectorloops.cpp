@@ -167,37 +167,46 @@ void TestVectorLoops::mapRowBlendsAgreeBitForBit()
 {
     if (!m_avx2) QSKIP("this processor has no AVX2");
     QRandomGenerator random(31);
-    for (int n : Lengths) {
-        const size_t count = size_t(n);
-        // A source row of up to 12 voxels and its pad, sampled at 3 display
-        // voxels per source voxel as the display does, or at random places.
-        const size_t px = count / 3 + 2;
-        std::vector<float> value = randomFloats(random, px, 1e4);
-        std::vector<float> zero(px);
-        const float zeroWeights[] = {0.0f, 1.0f, 0.5f, 0.49999997f, 0.25f, 0.999f};
-        for (size_t i = 0; i < px; ++i) {
-            zero[i] = i % 4 == 0 ? zeroWeights[random.bounded(6)] : float(random.generateDouble());
-            if (i % 5 == 1) value[i] = i % 2 ? 1e-30f : 0.0f;
+    for (int r : {3, 7}) {
+        // Weights in units of 1 / r per axis: a row blended along z and y
+        // holds zero weights of 0..r^2, and a cell weighs r^3.
+        const float total = float(r * r * r);
+        for (int n : Lengths) {
+            const size_t count = size_t(n);
+            // A source row and its pad, sampled at r display voxels per
+            // source voxel as the display does.
+            const size_t px = count / size_t(r) + 2;
+            std::vector<float> value = randomFloats(random, px, 1e4);
+            std::vector<float> zero(px);
+            const int half = r * r / 2;
+            const float zeroWeights[] = {
+                0.0f, float(r * r), float(half), float(half + 1), float(half - 1), 1.0f};
+            for (size_t i = 0; i < px; ++i) {
+                zero[i] =
+                    i % 4 == 0 ? zeroWeights[random.bounded(6)] : float(random.bounded(r * r + 1));
+                if (i % 5 == 1) value[i] = i % 2 ? 1e-30f : 0.0f;
+            }
+            value[px - 1] = 0.0f, zero[px - 1] = float(r * r); // the pad
+            std::vector<qint32> lower(count), upper(count);
+            std::vector<float> w0(count), w1(count), c0(count), c1(count);
+            for (size_t a = 0; a < count; ++a) {
+                const qint32 i = qint32(a) / r, m = qint32(a) % r;
+                lower[a] = i;
+                upper[a] = m == 0 ? i : i + 1;
+                w0[a] = float(1.0 - double(m) / r);
+                w1[a] = float(double(m) / r);
+                c0[a] = float(r - m);
+                c1[a] = float(m);
+            }
+            std::vector<float> plain(count + 1, -1.0f), avx2(count + 1, -1.0f);
+            VectorLoops::plain().blendValueRow(value.data(), zero.data(), lower.data(),
+                                               upper.data(), w0.data(), w1.data(), c0.data(),
+                                               c1.data(), total, plain.data(), count);
+            m_avx2->blendValueRow(value.data(), zero.data(), lower.data(), upper.data(), w0.data(),
+                                  w1.data(), c0.data(), c1.data(), total, avx2.data(), count);
+            QVERIFY2(sameBits(plain.data(), avx2.data(), plain.size() * sizeof(float)),
+                     qPrintable(QStringLiteral("%1 voxels at resolution %2").arg(n).arg(r)));
         }
-        value[px - 1] = 0.0f, zero[px - 1] = 1.0f; // the pad
-        std::vector<qint32> lower(count), upper(count);
-        std::vector<float> w0(count), w1(count);
-        for (size_t a = 0; a < count; ++a) {
-            const bool grid = a % 2 == 0;
-            const double f = grid ? double(a) / 3.0 : random.generateDouble() * double(px - 1);
-            const qint64 i = qMin<qint64>(qint64(f), qint64(px - 1));
-            lower[a] = qint32(i);
-            upper[a] = qint32(qMin<qint64>(i + 1, qint64(px - 1)));
-            w0[a] = float(1.0 - (f - double(i)));
-            w1[a] = float(f - double(i));
-        }
-        std::vector<float> plain(count + 1, -1.0f), avx2(count + 1, -1.0f);
-        VectorLoops::plain().blendValueRow(value.data(), zero.data(), lower.data(), upper.data(),
-                                           w0.data(), w1.data(), plain.data(), count);
-        m_avx2->blendValueRow(value.data(), zero.data(), lower.data(), upper.data(), w0.data(),
-                              w1.data(), avx2.data(), count);
-        QVERIFY2(sameBits(plain.data(), avx2.data(), plain.size() * sizeof(float)),
-                 qPrintable(QStringLiteral("%1 voxels").arg(n)));
     }
 }
 

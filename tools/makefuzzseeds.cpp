@@ -29,8 +29,30 @@ VmrContent smallVolume(int version)
     return v;
 }
 
-// Map files for the fuzz targets' volume: 16^3 voxels at offsets (2, 3, 4)
-// in a framing cube of 32 (fuzz/fuzzvolume.h).
+// The volume the map targets load against, as their inputs begin with it
+// (fuzz/fuzzvolume.h): a byte per dimension, then the offsets and the
+// framing cube as 16-bit values.
+QByteArray fuzzVolume(int dimX, int dimY, int dimZ, qint16 offsetX, qint16 offsetY, qint16 offsetZ,
+                      qint16 framingCube)
+{
+    QByteArray b;
+    for (int dim : {dimX, dimY, dimZ})
+        b.append(char(dim - 1));
+    for (qint16 v : {offsetX, offsetY, offsetZ, framingCube}) {
+        b.append(char(v & 0xff));
+        b.append(char((v >> 8) & 0xff));
+    }
+    return b;
+}
+
+// Most map seeds are for 16^3 voxels at offsets (2, 3, 4) in a framing cube
+// of 32.
+QByteArray onSmallVolume(const QByteArray &maps)
+{
+    return fuzzVolume(16, 16, 16, 2, 3, 4, 32) + maps;
+}
+
+// Map files for that volume.
 VmpContent smallVmp(int version)
 {
     VmpContent v;
@@ -268,54 +290,102 @@ int main(int argc, char **argv)
         put("dicom/header-length-above-limit.dcm", patched(name, at + 4, le32(0x00200000)));
     }
     for (int version = 0; version <= 4; ++version)
-        put(QStringLiteral("vmp/v%1-two-maps.vmp").arg(version), writeVmp(smallVmp(version)));
-    put("vmpv6/v6-components.vmp", writeVmpV6(smallVmpV6(6)));
-    put("vmpv6/v5-components.vmp", writeVmpV6(smallVmpV6(5)));
-    put("vmpv6/v4-components.vmp", writeVmpV6(smallVmpV6(4)));
-    put("vmpv6/v3-without-magic.map", writeVmpV6(smallVmpV6(3)));
-    put("vmpv6/v2-without-magic.map", writeVmpV6(smallVmpV6(2)));
+        put(QStringLiteral("vmp/v%1-two-maps.vmp").arg(version),
+            onSmallVolume(writeVmp(smallVmp(version))));
+    put("vmpv6/v6-components.vmp", onSmallVolume(writeVmpV6(smallVmpV6(6))));
+    put("vmpv6/v5-components.vmp", onSmallVolume(writeVmpV6(smallVmpV6(5))));
+    put("vmpv6/v4-components.vmp", onSmallVolume(writeVmpV6(smallVmpV6(4))));
+    put("vmpv6/v3-without-magic.map", onSmallVolume(writeVmpV6(smallVmpV6(3))));
+    put("vmpv6/v2-without-magic.map", onSmallVolume(writeVmpV6(smallVmpV6(2))));
 
     const QByteArray vmp = writeVmp(smallVmp(4));
-    put("vmp/map-count-negative.vmp", patched(vmp, 2, le32(-1)));
-    put("vmp/map-count-huge.vmp", patched(vmp, 2, le32(0x7fffffff)));
+    put("vmp/map-count-negative.vmp", onSmallVolume(patched(vmp, 2, le32(-1))));
+    put("vmp/map-count-huge.vmp", onSmallVolume(patched(vmp, 2, le32(0x7fffffff))));
     {
         VmpContent v = smallVmp(4);
         v.box[0] = INT_MIN, v.box[1] = INT_MAX, v.box[2] = INT_MIN, v.box[3] = INT_MAX;
-        put("vmp/extents-beyond-64-bits.vmp", writeVmp(v));
+        put("vmp/extents-beyond-64-bits.vmp", onSmallVolume(writeVmp(v)));
         v = smallVmp(4);
         v.box[1] = 3;
-        put("vmp/box-end-before-start.vmp", writeVmp(v));
+        put("vmp/box-end-before-start.vmp", onSmallVolume(writeVmp(v)));
         v = smallVmp(4);
         v.volumeDim[2] = 40;
-        put("vmp/box-moved-below-0.vmp", writeVmp(v));
+        put("vmp/box-moved-below-0.vmp", onSmallVolume(writeVmp(v)));
         v = smallVmp(1);
         v.volumeDim[2] = 9;
-        put("vmp/v1-box-moved-deeper.vmp", writeVmp(v));
+        put("vmp/v1-box-moved-deeper.vmp", onSmallVolume(writeVmp(v)));
     }
-    put("vmp/values-cut-short.vmp", vmp.left(vmp.size() - 2000));
+    put("vmp/values-cut-short.vmp", onSmallVolume(vmp.left(vmp.size() - 2000)));
 
     const QByteArray v6 = writeVmpV6(smallVmpV6(6));
-    put("vmpv6/map-count-negative.vmp", patched(v6, 8, le32(-1)));
-    put("vmpv6/time-points-huge.vmp", patched(v6, 12, le32(0x7fffffff)));
-    put("vmpv6/resolution-0.vmp", patched(v6, 60, le32(0)));
-    put("vmpv6/resolution-huge.vmp", patched(v6, 60, le32(0x7fffffff)));
-    put("vmpv6/box-start-overflow.vmp", patched(v6, 36, le32(INT_MIN)));
-    put("vmpv6/box-beyond-framing-cube.vmp", patched(v6, 40, le32(4000)));
+    put("vmpv6/map-count-negative.vmp", onSmallVolume(patched(v6, 8, le32(-1))));
+    put("vmpv6/time-points-huge.vmp", onSmallVolume(patched(v6, 12, le32(0x7fffffff))));
+    put("vmpv6/resolution-0.vmp", onSmallVolume(patched(v6, 60, le32(0))));
+    put("vmpv6/resolution-huge.vmp", onSmallVolume(patched(v6, 60, le32(0x7fffffff))));
+    put("vmpv6/box-start-overflow.vmp", onSmallVolume(patched(v6, 36, le32(INT_MIN))));
+    put("vmpv6/box-beyond-framing-cube.vmp", onSmallVolume(patched(v6, 40, le32(4000))));
     {
         VmpV6Content v = smallVmpV6(6);
         v.maps[1].fdrTable.clear();
         v.maps[1].fdrTrailingValue = 0x7e7e7e7e;
         const QByteArray b = writeVmpV6(v);
         put("vmpv6/fdr-count-huge.vmp",
-            patched(b, int(b.indexOf(le32(0x7e7e7e7e))) - 4, le32(0x10000000)));
+            onSmallVolume(patched(b, int(b.indexOf(le32(0x7e7e7e7e))) - 4, le32(0x10000000))));
         v = smallVmpV6(6);
         v.maps[0].name = QByteArray(400, 'c');
-        put("vmpv6/name-too-long.vmp", writeVmpV6(v));
+        put("vmpv6/name-too-long.vmp", onSmallVolume(writeVmpV6(v)));
         v = smallVmpV6(5);
         for (float &value : v.maps[1].values)
             value = 3.0e9f;
-        put("vmpv6/lags-beyond-an-int.vmp", writeVmpV6(v));
+        put("vmpv6/lags-beyond-an-int.vmp", onSmallVolume(writeVmpV6(v)));
     }
-    put("vmpv6/values-cut-short.vmp", v6.left(v6.size() - 100));
+    put("vmpv6/values-cut-short.vmp", onSmallVolume(v6.left(v6.size() - 100)));
+
+    // Boxes against the framing cube the volume claims: over the whole
+    // cube, within a cube far larger than the volume, and wholly outside
+    // the volume on either side; a display map covers only the volume.
+    auto overBox = [](qint32 from, qint32 to, qint32 r, int mapType = 1) {
+        VmpV6Content v;
+        const qint32 box[7] = {from, to, from, to, from, to, r};
+        std::copy(box, box + 7, v.box);
+        VmpV6MapContent m;
+        m.mapType = mapType;
+        m.lagCount = 5, m.maxLag = 4;
+        m.clusterSize = 1;
+        for (qint64 i = 0; i < v.valueCount(); ++i)
+            m.values.append(i % 3 == 0 ? 0.0f : float(i % 7) + 0.25f * float(i % 4));
+        v.maps = {m, m};
+        v.maps[1].mapType = mapType == 3 ? 1 : 3;
+        return writeVmpV6(v);
+    };
+    put("vmpv6/box-over-the-whole-cube.vmp", onSmallVolume(overBox(0, 32, 4)));
+    put("vmpv6/cube-512-beyond-the-volume.vmp",
+        fuzzVolume(8, 12, 16, 0, 0, 0, 512) + overBox(0, 512, 64, 3));
+    put("vmpv6/cube-32767-on-one-voxel.vmp",
+        fuzzVolume(1, 1, 1, 0, 0, 0, 32767) + overBox(0, 600, 600));
+    put("vmpv6/box-wholly-beyond-the-volume.vmp",
+        fuzzVolume(8, 8, 8, 0, 0, 0, 64) + overBox(20, 44, 4));
+    put("vmpv6/box-wholly-before-the-volume.vmp",
+        fuzzVolume(8, 8, 8, 40, 0, 0, 64) + overBox(0, 32, 4));
+    {
+        // No maps, and a parameter for each byte that follows.
+        VmpV6Content v;
+        v.box[1] = v.box[3] = v.box[5] = v.box[6] = 1;
+        v.parameterCount = 600;
+        put("vmpv6/parameters-as-many-as-bytes.vmp", onSmallVolume(writeVmpV6(v)));
+    }
+    {
+        // An older-format file for a volume of other dimensions.
+        VmpContent v = smallVmp(4);
+        v.volumeDim[0] = 8, v.volumeDim[1] = 12, v.volumeDim[2] = 16;
+        const qint32 box[7] = {1, 6, 2, 9, 3, 12, 1};
+        std::copy(box, box + 7, v.box);
+        for (VmpMapContent &m : v.maps) {
+            m.values.clear();
+            for (int i = 0; i < 6 * 8 * 10; ++i)
+                m.values.append(i % 3 == 0 ? 0.0f : float(i % 9) - 2.0f);
+        }
+        put("vmp/v4-on-8x12x16-voxels.vmp", fuzzVolume(8, 12, 16, 0, 0, 0, 256) + writeVmp(v));
+    }
     return ok ? 0 : 1;
 }
