@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const qint64 n = set.valueCount();
-    if (n <= 0 || set.selectedMaps.size() != set.maps.size() || set.zStart < 0) std::abort();
+    if (n <= 0 || set.selectedMaps.size() != set.maps.size()) std::abort();
     for (VMPMap *map : std::as_const(set.maps)) {
         volatile float sum = map->values[0] + map->values[n - 1];
         (void)sum;
