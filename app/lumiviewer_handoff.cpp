@@ -13,6 +13,8 @@
 #include "lxstinterfaces.h"
 #include "lxstpathblock.h"
 #include "pathhelpers.h"
+#include "viewers/meshoglviewer.h"
+#include "viewers/volumeoglviewer.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -107,13 +109,15 @@ void LumiViewer::handOffTo(quintptr target)
     // program may have been started all the same.
     const int page = viewerStack->currentIndex();
     if (page != 1 && page != 2) return;
-    auto *volumes = qobject_cast<DocVMRInterface *>(coreObject);
-    if (!volumes || volumes->numberOfVMRs() < 1 || !volumes->getVMR(0)) return;
-    QStringList paths{volumes->getVMR(0)->filePath};
+    // The documents the views show, never the core's last ones: a view that
+    // could not read its file sends nothing.
+    const DocVMR *volume = volumeViewer->currentVolume();
+    if (!volume) return;
+    QStringList paths{volume->filePath};
     if (page == 1) {
-        auto *meshes = qobject_cast<DocSRFInterface *>(coreObject);
-        if (!meshes || !meshes->getSRF(0)) return;
-        paths.append(meshes->getSRF(0)->fileName);
+        const DocSRF *mesh = meshViewer->currentMesh();
+        if (!mesh) return;
+        paths.append(mesh->fileName);
     }
 
     const QByteArray block = makeLXSTPathBlock(paths);

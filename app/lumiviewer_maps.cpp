@@ -56,6 +56,8 @@ void LumiViewer::fillVolumeMapLists()
     if (!mapsList || !subMapsList) return;
     mapsList->clear();
     subMapsList->clear();
+    // No maps for a volume that is not on show.
+    if (!volumeViewer || !volumeViewer->hasDocument()) return;
     // Listed by name; no file is opened.
     for (const QString &path : listFolderFiles(currentDir, {QStringLiteral(".vmp")}))
         mapsList->addItem(QFileInfo(path).fileName());
@@ -67,8 +69,8 @@ void LumiViewer::fillMeshMapLists()
     if (!mapsList || !subMapsList) return;
     mapsList->clear();
     subMapsList->clear();
-    auto *meshes = coreObject ? qobject_cast<DocSRFInterface *>(coreObject) : nullptr;
-    const DocSRF *mesh = meshes && meshes->numberOfSRFs() > 0 ? meshes->getSRF(0) : nullptr;
+    // The mesh on show, if any: none lists no maps.
+    const DocSRF *mesh = meshViewer ? meshViewer->currentMesh() : nullptr;
     if (!mesh) return;
     const int vertexCount = mesh->vertexCount;
     for (const QString &path : listFolderFiles(currentDir, {QStringLiteral(".smp")})) {

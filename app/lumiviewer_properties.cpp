@@ -1,5 +1,6 @@
 // Property panel: the rows that follow the strip's current cover and the
-// headers of the loaded documents.
+// headers of the documents on show. The header rows ask the views for their
+// documents, never the core: a view that shows nothing has its rows empty.
 
 #include "lumiviewer.h"
 
@@ -7,10 +8,11 @@
 #include "docsrf.h"
 #include "docvmr.h"
 #include "lxpropertybrowser.h"
-#include "lxstinterfaces.h"
 #include "pathhelpers.h"
 #include "propertytexts.h"
 #include "repaintcoalescer.h"
+#include "viewers/meshoglviewer.h"
+#include "viewers/rawmridataoglviewer.h"
 #include "viewers/volumeoglviewer.h"
 
 #include <QFileInfo>
@@ -81,8 +83,10 @@ void LumiViewer::updateCrossCoords()
     const VolumeOGLViewer *v = volumeViewer;
     if (!v) return;
     const CrossCoordinateTexts rows =
-        crossCoordinateTexts(v->crossX, v->crossY, v->crossZ, v->offsetX, v->offsetY, v->offsetZ,
-                             v->voxelSizeX, v->voxelSizeY, v->voxelSizeZ, v->referenceSpace);
+        v->hasDocument() ? crossCoordinateTexts(v->crossX, v->crossY, v->crossZ, v->offsetX,
+                                                v->offsetY, v->offsetZ, v->voxelSizeX,
+                                                v->voxelSizeY, v->voxelSizeZ, v->referenceSpace)
+                         : CrossCoordinateTexts();
     const LxProperty *const shown[3] = {vmrXProperty, vmrYProperty, vmrZProperty};
     const QString *const texts[3] = {&rows.x, &rows.y, &rows.z};
     bool changed = false;
@@ -96,22 +100,26 @@ void LumiViewer::updateCrossCoords()
 
 void LumiViewer::updateHeaderOfLoadedVMR()
 {
-    auto *volumes = coreObject ? qobject_cast<DocVMRInterface *>(coreObject) : nullptr;
-    if (volumes && volumes->numberOfVMRs() >= 1) {
-        if (const DocVMR *volume = volumes->getVMR(0)) {
-            setText(vmrDimsProperty, QStringLiteral("%1 / %2 / %3")
-                                         .arg(volume->dimZ)
-                                         .arg(volume->dimX)
-                                         .arg(volume->dimY));
-            // The labels follow the test that chooses the values
-            // (updateCrossCoords), so that "TAL" never stands over voxel
-            // indices: a version-4 file keeps its Talairach flag and its
-            // reference space apart.
-            const QStringList labels = crossCoordinateLabels(volume->referenceSpace);
-            vmrXProperty->setPropertyName(labels.at(0));
-            vmrYProperty->setPropertyName(labels.at(1));
-            vmrZProperty->setPropertyName(labels.at(2));
+    if (const DocVMR *volume = volumeViewer ? volumeViewer->currentVolume() : nullptr) {
+        setText(
+            vmrDimsProperty,
+            QStringLiteral("%1 / %2 / %3").arg(volume->dimZ).arg(volume->dimX).arg(volume->dimY));
+        // The labels follow the test that chooses the values
+        // (updateCrossCoords), so that "TAL" never stands over voxel
+        // indices: a version-4 file keeps its Talairach flag and its
+        // reference space apart.
+        const QStringList labels = crossCoordinateLabels(volume->referenceSpace);
+        vmrXProperty->setPropertyName(labels.at(0));
+        vmrYProperty->setPropertyName(labels.at(1));
+        vmrZProperty->setPropertyName(labels.at(2));
+    } else {
+        const QStringList labels = crossCoordinateLabels(0);
+        LxProperty *const rows[3] = {vmrXProperty, vmrYProperty, vmrZProperty};
+        for (int i = 0; i < 3; ++i) {
+            rows[i]->setPropertyName(labels.at(i));
+            setText(rows[i], QString());
         }
+        setText(vmrDimsProperty, QString());
     }
     lxPropertyBrowser->setExpanded(vmrGroupItem, true);
     lxPropertyBrowser->setExpanded(srfGroupItem, false);
@@ -119,20 +127,29 @@ void LumiViewer::updateHeaderOfLoadedVMR()
 
 void LumiViewer::updateHeaderOfLoadedSRF()
 {
-    auto *meshes = coreObject ? qobject_cast<DocSRFInterface *>(coreObject) : nullptr;
-    if (meshes && meshes->numberOfSRFs() >= 1) {
-        if (const DocSRF *mesh = meshes->getSRF(0)) {
-            setText(srfTypeProperty, meshTypeText(mesh->meshType, mesh->triangleCount));
-            setText(srfVerticesProperty, QString::number(mesh->vertexCount));
-            setText(srfMeanNeighborsProperty, sixDigitText(mesh->meanNumberOfNeighbors()));
-            setText(srfTrianglesProperty, QString::number(mesh->triangleCount));
-            int edges = 0;
-            float minLength = 0.0f;
-            float maxLength = 0.0f;
-            const float meanLength = mesh->edgeStatistics(edges, minLength, maxLength);
-            setText(srfEdgesProperty, QString::number(edges));
-            setText(srfMeanEdgeLengthProperty, sixDigitText(meanLength));
-        }
+    LxProperty *const rows[6] = {srfTypeProperty,          srfVerticesProperty,
+                                 srfMeanNeighborsProperty, srfTrianglesProperty,
+                                 srfEdgesProperty,         srfMeanEdgeLengthProperty};
+    if (const DocSRF *mesh = meshViewer ? meshViewer->currentMesh() : nullptr) {
+        int edges = 0;
+        float minLength = 0.0f;
+        float maxLength = 0.0f;
+        const float meanLength = mesh->edgeStatistics(edges, minLength, maxLength);
+        // A mean over no vertices or no edges is no number: its row stays
+        // empty.
+        const QString texts[6] = {
+            meshTypeText(mesh->meshType, mesh->triangleCount),
+            QString::number(mesh->vertexCount),
+            statisticText(mesh->meanNumberOfNeighbors(), mesh->vertexCount),
+            QString::number(mesh->triangleCount),
+            QString::number(edges),
+            statisticText(meanLength, edges),
+        };
+        for (int i = 0; i < 6; ++i)
+            setText(rows[i], texts[i]);
+    } else {
+        for (LxProperty *row : rows)
+            setText(row, QString());
     }
     lxPropertyBrowser->setExpanded(vmrGroupItem, false);
     lxPropertyBrowser->setExpanded(srfGroupItem, true);
@@ -140,8 +157,7 @@ void LumiViewer::updateHeaderOfLoadedSRF()
 
 void LumiViewer::updateHeaderOfLoadedDICOM()
 {
-    auto *rawData = coreObject ? qobject_cast<DocRawDataInterface *>(coreObject) : nullptr;
-    const QStringList texts = dicomHeaderTexts(rawData ? rawData->getRawData() : nullptr);
+    const QStringList texts = dicomHeaderTexts(rawMRIViewer ? rawMRIViewer->shownSlice() : nullptr);
     for (int i = 0; i < dicomHeaderProperties.size() && i < texts.size(); ++i)
         setText(dicomHeaderProperties.at(i), texts.at(i));
 }

@@ -70,15 +70,22 @@ bool LumiViewer::coverTakesThumbnail(const ShownCover &cover, bool force)
 
 void LumiViewer::setCoverThumbnailFromViewer(const ShownCover &cover, bool force)
 {
+    const OGLViewerBase *view = nullptr;
+    QImage source;
+    if (showBitmaps) {
+        view = imageViewer;
+        source = imageViewer->image;
+    } else if (showLXFiles) {
+        view = volumeViewer;
+        source = volumeViewer->sliceImage;
+    } else if (showRawMRIData) {
+        view = rawMRIViewer;
+        source = rawMRIViewer->image;
+    }
+    // A view that shows nothing gives no thumbnail.
+    if (!view || !view->hasDocument()) return;
     if (!coverTakesThumbnail(cover, force)) return;
     const CoverFlowBrowser *strip = coverFlowBrowser;
-    QImage source;
-    if (showBitmaps)
-        source = imageViewer->image;
-    else if (showLXFiles)
-        source = volumeViewer->sliceImage;
-    else if (showRawMRIData)
-        source = rawMRIViewer->image;
     const bool frame = strip->drawThumbnailFrame;
     setCoverThumbnail(cover.index, ThumbnailPictures::fromPicture(
                                        source.convertToFormat(QImage::Format_ARGB32_Premultiplied),
@@ -87,7 +94,7 @@ void LumiViewer::setCoverThumbnailFromViewer(const ShownCover &cover, bool force
 
 void LumiViewer::addThumbnailFromMeshViewer(const ShownCover &cover, bool force)
 {
-    if (!coverTakesThumbnail(cover, force)) return;
+    if (!meshViewer->hasDocument() || !coverTakesThumbnail(cover, force)) return;
     const QImage frame = meshViewer->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
     setCoverThumbnail(cover.index,
                       ThumbnailPictures::fromPicture(

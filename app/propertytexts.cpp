@@ -15,7 +15,13 @@ QString fileSizeText(qint64 bytes)
 
 QString sixDigitText(double value)
 {
+    if (!std::isfinite(value)) return QString();
     return QString::number(value, 'g', 6);
+}
+
+QString statisticText(double value, qint64 count)
+{
+    return count > 0 ? sixDigitText(value) : QString();
 }
 
 namespace {
@@ -29,7 +35,9 @@ QString talairachText(int voxel, int offset, float voxelSize)
     const long double value = 128.0L - (long double)(qint64(voxel) + offset) * size;
     const long double rounded = std::floor(value + 0.5L);
     // A voxel size out of a damaged file can put the value out of any
-    // integer's range; it is still written, never converted.
+    // integer's range; it is still written, never converted. One that is
+    // no number at all (nan, inf) leaves the row empty.
+    if (!std::isfinite(rounded)) return QString();
     if (rounded >= -9.0e18L && rounded <= 9.0e18L) return QString::number(qint64(rounded));
     return QString::number(double(rounded), 'g', 6);
 }
@@ -89,7 +97,9 @@ QStringList dicomHeaderTexts(const DocRawData *raw)
     const QStringList rows = {
         QString::number(raw->rows),
         QString::number(raw->columns),
-        sixDigitText(raw->rowSpacing) + QLatin1Char('\\') + sixDigitText(raw->columnSpacing),
+        std::isfinite(raw->rowSpacing) && std::isfinite(raw->columnSpacing)
+            ? sixDigitText(raw->rowSpacing) + QLatin1Char('\\') + sixDigitText(raw->columnSpacing)
+            : QString(),
         sixDigitText(raw->sliceThickness),
         sixDigitText(raw->spacingBetweenSlices),
         QString::number(raw->bitsAllocated),

@@ -12,14 +12,21 @@ class DocRawData;
 // "n bytes" up to 1024 bytes, "x.xx KB" up to 1024 KB, "x.xx MB" above.
 QString fileSizeText(qint64 bytes);
 
-// General notation with 6 significant digits (0.9375, 1.2, 11).
+// General notation with 6 significant digits (0.9375, 1.2, 11); empty for
+// a value that is not finite (nan, inf).
 QString sixDigitText(double value);
+
+// A statistic over count items (a mean), as sixDigitText; empty when there
+// are no items.
+QString statisticText(double value, qint64 count);
 
 // The cross-hair rows "X", "Y" and "Z" for a cross at voxel (cx, cy, cz).
 // In Talairach space (reference space 3) each row is 128 minus the voxel
 // index plus offset times the voxel size, rounded with halves upward; the
 // rows take the volume's z, x and y axes in that order. Otherwise the rows
-// show the voxel indices cz, cx and cy. A negative voxel size counts as 1.
+// show the voxel indices cz, cx and cy. A negative voxel size counts as 1;
+// a Talairach value that is not finite (a voxel size of nan or inf) is
+// empty.
 struct CrossCoordinateTexts
 {
     QString x, y, z;
@@ -42,7 +49,8 @@ QString meshTypeText(int meshType, int triangleCount);
 QString dicomFieldText(const char *field, int capacity);
 
 // The 23 rows of the "DICOM Header" group, in row order; 23 empty texts
-// when there is no document.
+// when there is no document. The pixel spacing is empty unless both its
+// values are finite.
 QStringList dicomHeaderTexts(const DocRawData *raw);
 
 // Style sheet that sets a list's font size, "font-size: 8.25pt;".

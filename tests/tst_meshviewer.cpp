@@ -133,6 +133,10 @@ void TestMeshViewer::init()
     m_view->resize(400, 300);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    // The input acts on a mesh on show.
+    m_view->newMeshItemForInspection(0, m_sphere);
+    m_view->delayedCheckAddingThumbnail();
+    QVERIFY(m_view->hasDocument());
 }
 
 void TestMeshViewer::cleanup()
@@ -448,7 +452,8 @@ void TestMeshViewer::keysSpinProjectAndReset()
 }
 
 // A load applies the view point beside the mesh; a mesh without one keeps
-// the view of the one before; a file that cannot be read changes nothing.
+// the view of the one before; a file that cannot be read leaves no mesh on
+// show (the core keeps its mesh) and the view as it was.
 void TestMeshViewer::loadAppliesViewPoint()
 {
     const QString first = writeMesh("first.srf", viewerSphere(8, 8, 30.0f));
@@ -470,9 +475,10 @@ void TestMeshViewer::loadAppliesViewPoint()
     QCOMPARE(m_view->rotationY, 77.0);
     QCOMPARE(m_view->distance, -400.0);
 
-    DocSRF *shown = mesh();
     m_view->newMeshItemForInspection(2, m_dir.filePath("missing.srf"));
-    QCOMPARE(mesh(), shown);
+    QVERIFY(!m_view->hasDocument());
+    QVERIFY(!mesh());
+    QCOMPARE(m_view->srfInterface()->getSRF(0)->fileName, second);
     QCOMPARE(m_view->rotationY, 77.0);
 }
 

@@ -12,6 +12,7 @@
 #include "propertytexts.h"
 #include "repaintcoalescer.h"
 #include "srfwriter.h"
+#include "viewers/rawmridataoglviewer.h"
 #include "viewers/volumeoglviewer.h"
 #include "vmrwriter.h"
 
@@ -26,6 +27,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -264,6 +266,14 @@ void TestPropertyPanel::crossCoordinates_data()
     QTest::newRow("huge voxel size")
         << QList<int>{1, 1, 1} << QList<int>{0, 0, 0} << QList<float>{1, 1, 1e30f} << 3
         << QStringList{"-1e+30", "127", "127"};
+    // Sizes no file should carry: the rows stay empty rather than read nan
+    // or inf.
+    QTest::newRow("voxel size nan") << QList<int>{1, 1, 1} << QList<int>{0, 0, 0}
+                                    << QList<float>{1, 1, std::numeric_limits<float>::quiet_NaN()}
+                                    << 3 << QStringList{"", "127", "127"};
+    QTest::newRow("voxel size inf") << QList<int>{1, 1, 1} << QList<int>{0, 0, 0}
+                                    << QList<float>{std::numeric_limits<float>::infinity(), 1, 1}
+                                    << 3 << QStringList{"127", "", "127"};
     QTest::newRow("voxel space, same axis order")
         << QList<int>{10, 20, 30} << QList<int>{1, 2, 3} << QList<float>{2, 2, 2} << 2
         << QStringList{"30", "10", "20"};
@@ -434,8 +444,8 @@ void TestPropertyPanel::meshType()
 }
 
 // A loaded mesh fills the "SRF Header" rows and opens that group, closing
-// the volume's; without a mesh the rows stay as they were but the groups
-// still switch.
+// the volume's; a mean over no vertices or no edges stays empty (never nan);
+// without a mesh on show the rows are emptied and the groups still switch.
 void TestPropertyPanel::meshHeader()
 {
     auto w = openWindow();
@@ -459,12 +469,37 @@ void TestPropertyPanel::meshHeader()
     QVERIFY(!w->lxPropertyBrowser->isExpanded(w->vmrGroupItem));
     QVERIFY(w->lxPropertyBrowser->isExpanded(w->srfGroupItem));
 
+    // Three vertices without neighbours, and a mesh of no vertices at all
+    // (a negative mesh type).
+    SrfContent loose;
+    loose.meshType = 0;
+    loose.x = {0, 1, 0};
+    loose.y = {0, 0, 1};
+    loose.z = {0, 0, 0};
+    loose.rings = ringsFromTriangles(3, {});
+    SrfContent none;
+    none.meshType = -1;
+    const std::pair<SrfContent, QStringList> counts[] = {
+        {loose, {"Reconstructed", "3", "0", "0", "0", ""}},
+        {none, {"", "0", "", "0", "0", ""}},
+    };
+    for (const auto &[srf, texts] : counts) {
+        QVERIFY(writeFileBytes(file, writeSrf(srf)));
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "newMeshOrVolumeForInspection", Q_ARG(int, 0),
+                                          Q_ARG(QString, file)));
+        QCOMPARE(valuesOf(rows), texts);
+    }
+    QVERIFY(writeFileBytes(file, writeSrf(tetrahedron(1))));
+    QVERIFY(QMetaObject::invokeMethod(w.get(), "newMeshOrVolumeForInspection", Q_ARG(int, 0),
+                                      Q_ARG(QString, file)));
+    QCOMPARE(valuesOf(rows), filled);
+
     QObject *core = w->coreObject;
     w->coreObject = nullptr;
     w->updateHeaderOfLoadedVMR();
     QVERIFY(w->lxPropertyBrowser->isExpanded(w->vmrGroupItem));
     w->updateHeaderOfLoadedSRF();
-    QCOMPARE(valuesOf(rows), filled);
+    QCOMPARE(valuesOf(rows), QStringList(6, QString()));
     QVERIFY(w->lxPropertyBrowser->isExpanded(w->srfGroupItem));
     QVERIFY(!w->lxPropertyBrowser->isExpanded(w->vmrGroupItem));
     w->coreObject = core;
@@ -511,8 +546,9 @@ void TestPropertyPanel::dicomHeader_data()
 }
 
 // The 23 header rows of a loaded slice, in row order, as the file stored
-// them (Latin-1, padding kept, controls left out); without a document they
-// are all emptied and the file rows keep their values.
+// them (Latin-1, padding kept, controls left out), numbers that are not
+// finite left empty; without a document they are all emptied and the file
+// rows keep their values.
 void TestPropertyPanel::dicomHeader()
 {
     QFETCH(bool, bigEndian);
@@ -522,11 +558,8 @@ void TestPropertyPanel::dicomHeader()
     auto w = openWindow();
     const QString file = path(QStringLiteral("slice.dcm"));
     QVERIFY(writeFileBytes(file, writeDicom(headerSlice(bigEndian, explicitVR, preamble))));
-    auto *raw = qobject_cast<DocRawDataInterface *>(w->coreObject);
-    QVERIFY(raw);
-    QVERIFY(raw->loadRawData(file));
     w->updateRawMRIFileProperties(0, file);
-    w->updateHeaderOfLoadedDICOM();
+    w->rawMRIViewer->newRawMRIFileForInspection(0, file);
 
     const QStringList expected = {
         "3",
@@ -554,6 +587,16 @@ void TestPropertyPanel::dicomHeader()
         byteOrder,
     };
     QCOMPARE(valuesOf(w->dicomHeaderProperties), expected);
+
+    DicomContent unbounded = headerSlice(bigEndian, explicitVR, preamble);
+    for (DicomElement &e : unbounded.elements) {
+        if (e.group == 0x0028 && e.element == 0x0030) e = dicomText(0x0028, 0x0030, "DS", "nan\\1");
+        if (e.group == 0x0018 && e.element == 0x0050) e = dicomText(0x0018, 0x0050, "DS", "inf");
+        if (e.group == 0x0018 && e.element == 0x0088) e = dicomText(0x0018, 0x0088, "DS", "-1e99");
+    }
+    QVERIFY(writeFileBytes(file, writeDicom(unbounded)));
+    w->rawMRIViewer->newRawMRIFileForInspection(0, file);
+    QCOMPARE(valuesOf(w->dicomHeaderProperties).mid(2, 3), QStringList(3, QString()));
 
     QObject *core = w->coreObject;
     w->coreObject = nullptr;

@@ -8,11 +8,15 @@
 #include "viewers/viewclock.h"
 
 #include <QGestureEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <memory>
 
 namespace {
 
@@ -22,10 +26,18 @@ qint64 manualNow()
     return manualTime;
 }
 
-// A view that records what reaches its hooks and mouse handlers.
+// A view that records what reaches its hooks and mouse handlers; it shows a
+// document unless told otherwise.
 class RecordingView : public OGLViewerBase
 {
 public:
+    explicit RecordingView(bool withDocument = true)
+    {
+        if (withDocument) showDocument();
+    }
+    void loaded() { showDocument(); }
+    void loadFailed(const QString &path) { showNothing(path); }
+
     struct Mouse
     {
         QEvent::Type type;
@@ -41,6 +53,8 @@ public:
     int swipes = 0;
     int touchEvents = 0;
     int resets = 0;
+    int keys = 0;
+    int drops = 0;
 
     void pinchTriggered(const PinchStep &step) override { pinches << step; }
     void panTriggered(const PanStep &step) override { pans << step; }
@@ -50,8 +64,17 @@ public:
         OGLViewerBase::swipeTriggered(step);
     }
     void resetView() override { ++resets; }
+    void dropDocument() override { ++drops; }
 
 protected:
+    void keyPressEvent(QKeyEvent *) override { ++keys; }
+    void paintGL() override
+    {
+        if (!hasDocument())
+            paintNothingOnShow(QColor(12, 12, 12));
+        else
+            OGLViewerBase::paintGL();
+    }
     void verticalSwipe(QSwipeGesture::SwipeDirection d) override { verticalSwipes << d; }
     void extraTouchStep(bool) override { ++touchEvents; }
     void mousePressEvent(QMouseEvent *e) override
@@ -89,6 +112,7 @@ private slots:
     void swipeStepsTheStrip_data();
     void swipeStepsTheStrip();
     void pieMenuLifecycle();
+    void nothingOnShowLeavesInputAlone();
     void instructionImage();
     void instructionHidesAfterDelay();
 
@@ -568,6 +592,90 @@ void TestViewerBase::pieMenuLifecycle()
         QCOMPARE(view->interactionMode, 2);
         QCOMPARE(view->resets, 1);
     }
+}
+
+// A load that fails leaves nothing on show: the view drops its document,
+// forgets its cover and names the file over its background. The mouse, the
+// wheel, keys, pinches, pans and vertical swipes then reach nothing, while
+// the strip's step keys and a sideways swipe still step the strip; a load
+// that succeeds takes the input back.
+void TestViewerBase::nothingOnShowLeavesInputAlone()
+{
+    CoverFlowBrowser *strip = m_window->coverFlowBrowser;
+    strip->clearCoverStore();
+    for (int i = 0; i < 4; ++i)
+        strip->addEmptyCover(m_dir.filePath(QStringLiteral("c%1.vmr").arg(i)));
+    strip->setCurrentCoverIndex(1);
+    std::unique_ptr<RecordingView> view(makeView());
+    QVERIFY(view);
+    view->inspectedCover = {1, strip->coverFilePaths.at(1), LXFilesMode};
+
+    view->loadFailed(QStringLiteral("/some/folder/bad.vmr"));
+    QVERIFY(!view->hasDocument());
+    QCOMPARE(view->nothingOnShowText(), QStringLiteral("bad.vmr could not be read"));
+    QCOMPARE(view->drops, 1);
+    QCOMPARE(view->inspectedCover.index, -1);
+    const QImage frame = view->grabFramebuffer();
+    int drawn = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            if (frame.pixel(x, y) == qRgb(12, 12, 12)) continue;
+            QVERIFY2(qAbs(y - frame.height() / 2) < 20, qPrintable(QString("%1,%2").arg(x).arg(y)));
+            ++drawn;
+        }
+    }
+    QVERIFY(drawn > 0);
+
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mousePress(view.get(), Qt::RightButton, {}, QPoint(60, 60));
+    QTest::mouseMove(view.get(), QPoint(90, 80));
+    QTest::mouseRelease(view.get(), Qt::RightButton, {}, QPoint(90, 80));
+    QTest::mouseDClick(view.get(), Qt::LeftButton, {}, QPoint(50, 50));
+    QWheelEvent wheel(QPointF(50, 50), view->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, 120),
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.get(), &wheel);
+    QTest::keyClick(view.get(), Qt::Key_A);
+    QTest::keyClick(view.get(), Qt::Key_U);
+    QVERIFY(view->mouse.isEmpty());
+    QCOMPARE(view->keys, 0);
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    QCOMPARE(strip->currentCoverIndex, 2);
+
+    view->twoFingerTouch = 1;
+    QPinchGesture pinch;
+    pinch.setChangeFlags(QPinchGesture::ScaleFactorChanged);
+    pinch.setScaleFactor(1.1);
+    QPanGesture pan;
+    pan.setOffset(QPointF(4, -1));
+    QSwipeGesture swipe;
+    QGestureEvent pinchOnly({&pinch});
+    QGestureEvent panOnly({&pan});
+    QGestureEvent swipeOnly({&swipe});
+    view->gestureEvent(&pinchOnly);
+    view->gestureEvent(&panOnly);
+    view->gestureEvent(&swipeOnly);
+    QVERIFY(view->pinches.isEmpty() && view->pans.isEmpty());
+    QCOMPARE(view->swipes, 1);
+    SwipeStep step;
+    step.state = Qt::GestureFinished;
+    step.vertical = QSwipeGesture::Up;
+    view->swipeTriggered(step);
+    QVERIFY(view->verticalSwipes.isEmpty());
+    step.vertical = QSwipeGesture::NoDirection;
+    step.horizontal = QSwipeGesture::Left;
+    view->swipeTriggered(step);
+    QCOMPARE(strip->currentCoverIndex, 1);
+
+    view->loaded();
+    QVERIFY(view->nothingOnShowText().isEmpty());
+    view->twoFingerTouch = 0;
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::keyClick(view.get(), Qt::Key_A);
+    QCOMPARE(view->mouse.size(), 2);
+    QCOMPARE(view->keys, 1);
+    view->twoFingerTouch = 1;
+    view->gestureEvent(&pinchOnly);
+    QCOMPARE(view->pinches.size(), 1);
 }
 
 // The overlay is a dark translucent band of the view's width holding the text

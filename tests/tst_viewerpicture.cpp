@@ -75,7 +75,7 @@ private slots:
     void cleanup();
     void loadsUpright_data();
     void loadsUpright();
-    void failedLoadKeepsThePicture();
+    void failedLoadShowsNothing();
     void frames_data();
     void frames();
     void collapsedView();
@@ -240,10 +240,10 @@ void TestViewerPicture::loadsUpright()
     QCOMPARE(strip->imageWidths.size(), 3);
 }
 
-// An unreadable file resets the pose but leaves the picture, its texture, the
-// strip's lists and the screen as they were; the reader accepts a
-// 100-megapixel photo and nothing much larger.
-void TestViewerPicture::failedLoadKeepsThePicture()
+// An unreadable file resets the pose and drops the picture: the view shows
+// only the background and the file's name, and the strip's lists keep their
+// values; the reader accepts a 100-megapixel photo and nothing much larger.
+void TestViewerPicture::failedLoadShowsNothing()
 {
     const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
     QVERIFY(limit >= 100'000'000LL * 4);
@@ -251,22 +251,24 @@ void TestViewerPicture::failedLoadKeepsThePicture()
 
     ImageOGLViewer *view = makeView(QSize(300, 200));
     QVERIFY(view);
-    view->newImageForInspection(0, file("wide60.png"));
-    const qint64 key = view->image.cacheKey();
-    const QImage before = view->grabFramebuffer();
-    QCOMPARE(colourName(before.pixel(75, 75)), QString("red"));
-
-    for (const QString &bad : {file("missing.png"), file("corrupt.png"), file("huge.png")}) {
+    for (const char *bad : {"missing.png", "corrupt.png", "huge.png"}) {
+        view->newImageForInspection(0, file("wide60.png"));
+        QVERIFY(view->hasDocument());
+        QCOMPARE(colourName(view->grabFramebuffer().pixel(75, 75)), QString("red"));
         view->panX = 5;
         view->zoom = 2;
-        view->newImageForInspection(1, bad);
-        QCOMPARE(view->image.cacheKey(), key);
-        QCOMPARE(view->imageWidth, 60);
+        view->newImageForInspection(1, file(bad));
+        QVERIFY(!view->hasDocument());
+        QCOMPARE(view->nothingOnShowText(), QString("%1 could not be read").arg(bad));
+        QVERIFY(view->image.isNull());
         QCOMPARE(view->panX, 0.0);
         QCOMPARE(view->zoom, 1.0);
         QCOMPARE(view->browser->imageWidths, QVector<int>({60, -1, -1}));
+        const QImage frame = view->grabFramebuffer();
+        QVERIFY(!view->hasTexture);
+        for (const QPoint &p : {QPoint(75, 55), QPoint(225, 55), QPoint(75, 145), QPoint(225, 145)})
+            QCOMPARE(colourName(frame.pixel(p)), QString("none"));
     }
-    QCOMPARE(view->grabFramebuffer(), before);
 }
 
 // Rendered frames: the picture fills the width when it is wider than the
@@ -362,6 +364,7 @@ void TestViewerPicture::collapsedView()
 void TestViewerPicture::wheel()
 {
     ImageOGLViewer *view = makeView(QSize(300, 200), false);
+    view->newImageForInspection(1, file("wide60.png"));
     struct Case
     {
         QPoint angle;
@@ -416,6 +419,7 @@ void TestViewerPicture::keys()
     QFETCH(bool, toStrip);
 
     ImageOGLViewer *view = makeView(QSize(300, 200), false);
+    view->newImageForInspection(1, file("wide60.png"));
     view->zoom = 2;
     view->zoomSteps = 100;
     view->panX = 7;

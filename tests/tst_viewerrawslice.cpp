@@ -72,8 +72,8 @@ private slots:
     void pictureMatchesTheFormula_data();
     void pictureMatchesTheFormula();
     void rendersTheWindowedSlice();
-    void sliceNotShownKeepsThePrevious_data();
-    void sliceNotShownKeepsThePrevious();
+    void sliceNotShownShowsNothing_data();
+    void sliceNotShownShowsNothing();
     void sliceWithoutRowsShowsNothing();
     void panGestureReports();
 
@@ -293,6 +293,8 @@ void TestViewerRawSlice::rendersTheWindowedSlice()
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 6; ++x)
             QCOMPARE(view->image.pixel(x, y), grey(levels[x]));
+    // The rows describe the window's own view.
+    m_window->rawMRIViewer->newRawMRIFileForInspection(0, file("levels.dcm"));
     const QStringList header = headerTexts(*m_window);
     QCOMPARE(header.at(2), QStringLiteral("0.5\\0.7")); // row spacing first
     QCOMPARE(header.at(9), QStringLiteral("1"));
@@ -311,9 +313,9 @@ void TestViewerRawSlice::rendersTheWindowedSlice()
 }
 
 // A file that does not load, and a slice wider than GL's largest texture,
-// leave the previous slice on screen at rest, and the panel's header and
-// the cover's thumbnail as they were.
-void TestViewerRawSlice::sliceNotShownKeepsThePrevious_data()
+// leave nothing on show but the background and the file's name, at rest;
+// the panel's header rows are emptied and the cover gets no thumbnail.
+void TestViewerRawSlice::sliceNotShownShowsNothing_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("missing") << "missing.dcm";
@@ -321,15 +323,17 @@ void TestViewerRawSlice::sliceNotShownKeepsThePrevious_data()
     QTest::newRow("wider than a texture") << "too-wide.dcm";
 }
 
-void TestViewerRawSlice::sliceNotShownKeepsThePrevious()
+void TestViewerRawSlice::sliceNotShownShowsNothing()
 {
     QFETCH(QString, name);
     RawMRIDataOGLViewer *view = makeView();
     QVERIFY(view);
     view->newRawMRIFileForInspection(0, file("levels.dcm"));
-    const qint64 key = view->image.cacheKey();
-    const QImage before = view->grabFramebuffer();
-    const QStringList header = headerTexts(*m_window);
+    QVERIFY(view->hasDocument());
+    // The rows describe the window's own view.
+    RawMRIDataOGLViewer *windowView = m_window->rawMRIViewer;
+    windowView->newRawMRIFileForInspection(0, file("levels.dcm"));
+    QCOMPARE(headerTexts(*m_window).at(0), QStringLiteral("2"));
 
     CoverFlowBrowser *strip = m_window->coverFlowBrowser;
     strip->clearCoverStore();
@@ -339,11 +343,16 @@ void TestViewerRawSlice::sliceNotShownKeepsThePrevious()
     view->panX = 5;
     view->zoom = 2;
     view->newRawMRIFileForInspection(0, file(name));
-    QCOMPARE(view->image.cacheKey(), key);
+    QVERIFY(!view->hasDocument());
+    QCOMPARE(view->nothingOnShowText(), name + QStringLiteral(" could not be read"));
+    QVERIFY(view->image.isNull());
     QCOMPARE(view->panX, 0.0);
     QCOMPARE(view->zoom, 1.0);
-    QCOMPARE(view->grabFramebuffer(), before);
-    QCOMPARE(headerTexts(*m_window), header);
+    const QImage frame = view->grabFramebuffer();
+    for (const QPoint &p : {QPoint(50, 40), QPoint(150, 40), QPoint(250, 160)})
+        QCOMPARE(frame.pixel(p), grey(12));
+    windowView->newRawMRIFileForInspection(0, file(name));
+    QCOMPARE(headerTexts(*m_window), QStringList(23, QString()));
     QCOMPARE(strip->thumbnailState.at(0), 0);
     QCOMPARE(strip->coverImages.at(0).cacheKey(), placeholder);
 }
@@ -357,6 +366,9 @@ void TestViewerRawSlice::sliceWithoutRowsShowsNothing()
     view->newRawMRIFileForInspection(0, file("levels.dcm"));
     view->newRawMRIFileForInspection(0, file("no-size.dcm"));
     QVERIFY(view->image.isNull());
+    QVERIFY(view->hasDocument());
+    // The rows describe the window's own view.
+    m_window->rawMRIViewer->newRawMRIFileForInspection(0, file("no-size.dcm"));
     QCOMPARE(headerTexts(*m_window).at(9), QStringLiteral("9"));
     const QImage frame = view->grabFramebuffer();
     for (const QPoint &p : {QPoint(50, 100), QPoint(150, 100), QPoint(250, 100)})

@@ -79,7 +79,7 @@ private slots:
     void magnifiedBordersShowTheirOwnEdge();
     void sampleHeadLooksLikeEachPlane();
     void loadWhileHiddenAndTextureReuse();
-    void failedLoadKeepsThePicture();
+    void failedLoadShowsNothing();
     void inputBeforeAnyLoadDoesNothing();
     void volumeTooLargeToShow();
     void clickPicksTheVoxelUnderThePointer_data();
@@ -379,24 +379,32 @@ void TestVolumeViewer::loadWhileHiddenAndTextureReuse()
     QCOMPARE(textureWidth, 16);
 }
 
-// A file the core cannot read leaves the volume and the picture as they
-// were, with pan and zoom reset.
-void TestVolumeViewer::failedLoadKeepsThePicture()
+// A file the core cannot read drops the picture, with pan and zoom reset:
+// the view shows only the background and the file's name, and it hands out
+// no volume although the core keeps the one before.
+void TestVolumeViewer::failedLoadShowsNothing()
 {
     QScopedPointer<VolumeOGLViewer> view(makeView(300, 300));
-    QVERIFY(load(view.data(), QStringLiteral("small.vmr")));
-    const QImage before = view->sliceImage.copy();
-    view->panX = 4;
-    view->zoom = 2.0;
-    view->zoomSteps = 100;
-    view->newVolumeItemForInspection(0, m_dir.filePath(QStringLiteral("broken.vmr")));
-    QCOMPARE(view->panX, 0.0);
-    QCOMPARE(view->zoom, 1.0);
-    QCOMPARE(view->zoomSteps, 0.0);
-    QCOMPARE(view->dimX, smallX);
-    QCOMPARE(view->sliceImage, before);
-    view->newVolumeItemForInspection(0, m_dir.filePath(QStringLiteral("missing.vmr")));
-    QCOMPARE(view->sliceImage, before);
+    for (const char *bad : {"broken.vmr", "missing.vmr"}) {
+        QVERIFY(load(view.data(), QStringLiteral("small.vmr")));
+        QVERIFY(view->currentVolume());
+        view->panX = 4;
+        view->zoom = 2.0;
+        view->zoomSteps = 100;
+        view->newVolumeItemForInspection(0, m_dir.filePath(QString::fromLatin1(bad)));
+        QCOMPARE(view->panX, 0.0);
+        QCOMPARE(view->zoom, 1.0);
+        QCOMPARE(view->zoomSteps, 0.0);
+        QVERIFY(!view->hasDocument());
+        QCOMPARE(view->nothingOnShowText(), QString("%1 could not be read").arg(bad));
+        QVERIFY(!view->hasVolume());
+        QVERIFY(view->sliceImage.isNull());
+        QVERIFY(!view->currentVolume());
+        const QImage frame = view->grabFramebuffer();
+        QVERIFY(!view->hasTexture);
+        for (const QPoint &p : {QPoint(75, 75), QPoint(225, 75), QPoint(225, 225)})
+            QCOMPARE(frame.pixel(p), qRgb(12, 12, 12));
+    }
 }
 
 // Before any volume has loaded, clicks, drags, keys and the cross animation

@@ -32,13 +32,15 @@ void ImageOGLViewer::newImageForInspection(int index, QString path)
     resetViewForNewPicture();
     QImage picture;
     if (!picture.load(path)) {
-        update();
+        showNothing(path);
+        if (mainWindow) mainWindow->updateImageDimsProperties(-1, -1);
         return;
     }
 
     const int orientation = pictureFileOrientation(path);
     picture = turnedUpright(picture, orientation);
     setPicture(picture);
+    showDocument();
 
     if (browser) {
         if (index >= 0 && index < browser->imageWidths.size())
@@ -83,6 +85,10 @@ void ImageOGLViewer::swipeTriggered(const SwipeStep &step)
 void ImageOGLViewer::paintGL()
 {
     uploadPictureIfNeeded();
+    if (!hasDocument()) {
+        paintNothingOnShow(QColor(0, 0, 0, 0));
+        return;
+    }
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     {

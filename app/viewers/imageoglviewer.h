@@ -12,8 +12,7 @@
 // A load records the picture's upright size and orientation in the strip's
 // per-cover lists, shows the size in the property panel and lets the main
 // window make the cover's thumbnail from the picture. A file that cannot be
-// read leaves the previous picture on show (pan, zoom and rotation are reset
-// all the same).
+// read leaves nothing on show, named in the view, and empties the size rows.
 class ImageOGLViewer : public PlanarOGLViewer
 {
     Q_OBJECT

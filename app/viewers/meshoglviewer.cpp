@@ -64,6 +64,7 @@ DocSRFInterface *MeshOGLViewer::srfInterface() const
 
 DocSRF *MeshOGLViewer::currentMesh() const
 {
+    if (!hasDocument()) return nullptr;
     DocSRFInterface *srf = srfInterface();
     if (!srf || srf->numberOfSRFs() < 1) return nullptr;
     return srf->getSRF(0);
@@ -150,12 +151,23 @@ void MeshOGLViewer::newMeshItemForInspection(int index, QString path)
     // The view keeps its rotation, translation and distance from mesh to
     // mesh unless a view-point file sets them.
     stopAnimations();
+    // The previous mesh stays in the core, but nothing is on show: no
+    // drawing, no header rows, no maps.
+    const auto notShown = [this, &path]() {
+        showNothing(path);
+        if (!mainWindow) return;
+        mainWindow->updateHeaderOfLoadedSRF();
+        mainWindow->fillMeshMapLists();
+    };
     DocSRFInterface *srf = srfInterface();
-    if (!srf) return;
+    if (!srf) return notShown();
+    bool loaded;
     {
         WaitCursor wait;
-        if (!srf->loadSRF(path)) return;
+        loaded = srf->loadSRF(path);
     }
+    if (!loaded) return notShown();
+    showDocument();
     m_arraysKey = ArraysKey(); // a new mesh: build the arrays anew
     inspectedCover = {index, path, LXFilesMode};
 
@@ -176,6 +188,24 @@ void MeshOGLViewer::newMeshItemForInspection(int index, QString path)
     grabbingThumbnail = true;
     update();
     m_thumbnailTimer->start(thumbnailDelay);
+}
+
+bool MeshOGLViewer::stepsStripWithoutDocument(const QKeyEvent *) const
+{
+    return false;
+}
+
+void MeshOGLViewer::dropDocument()
+{
+    m_thumbnailTimer->stop();
+    if (grabbingThumbnail) {
+        instructionVisible = savedInstructionVisible;
+        grabbingThumbnail = false;
+    }
+    // The release of a drag under way no longer reaches the view.
+    if (dragging) unsetCursor();
+    dragging = false;
+    m_arraysKey = ArraysKey();
 }
 
 void MeshOGLViewer::delayedCheckAddingThumbnail()

@@ -19,9 +19,10 @@ struct ViewPoint;
 // The 3-D view of the current triangle mesh (page 1 of the main window's
 // viewer stack). It keeps no copy of the mesh: every operation fetches mesh 0
 // of the document core through DocSRFInterface and does nothing when there is
-// none. The user turns, moves and zooms the mesh by mouse, keys, touch and
-// gestures, with inertia and a continuous spin; a view-point file beside a
-// mesh sets the view when the mesh is loaded.
+// none, or when the view shows nothing (a file that could not be read, named
+// in the view; the mesh's rows and the map lists are then empty). The user turns, moves and zooms
+// the mesh by mouse, keys, touch and gestures, with inertia and a continuous spin; a view-point
+// file beside a mesh sets the view when the mesh is loaded.
 //
 // Coordinates: lengths are in the mesh's own units, angles in degrees. The
 // model transform is T(translationX, translationY, distance) * Rx * Ry * Rz
@@ -42,7 +43,8 @@ public:
     explicit MeshOGLViewer(QWidget *parent = nullptr);
     ~MeshOGLViewer() override;
 
-    // The core's mesh interface, and mesh 0 of it; null when missing.
+    // The core's mesh interface, and mesh 0 of it while the view shows it;
+    // null when missing or while nothing is on show.
     DocSRFInterface *srfInterface() const;
     DocSRF *currentMesh() const;
 
@@ -178,6 +180,10 @@ protected:
 
     void verticalSwipe(QSwipeGesture::SwipeDirection direction) override;
     void extraTouchStep(bool fromTouchScreen) override;
+    // No key of this view moves the strip.
+    bool stepsStripWithoutDocument(const QKeyEvent *event) const override;
+    // No thumbnail is handed over for a mesh that is not on show.
+    void dropDocument() override;
 
 private:
     // Starts one of the inertia time lines and stops the other three.

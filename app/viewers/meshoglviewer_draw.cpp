@@ -90,6 +90,10 @@ void MeshOGLViewer::paintGL()
 
 void MeshOGLViewer::renderFrame()
 {
+    if (!hasDocument()) {
+        paintNothingOnShow(QColor(0, 0, 0, 0));
+        return;
+    }
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     bool drawn = false;

@@ -4,6 +4,8 @@
 #include "coverflowbrowser.h"
 #include "lumiviewer.h"
 #include "lxpiemenu.h"
+#include "nativeglframe.h"
+#include "pathhelpers.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -16,6 +18,8 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <QTouchEvent>
+
+#include <GL/gl.h>
 
 OGLViewerBase::OGLViewerBase(QWidget *parent) : QOpenGLWidget(parent)
 {
@@ -63,9 +67,80 @@ bool OGLViewerBase::event(QEvent *event)
         return true;
     case QEvent::Gesture:
         return gestureEvent(static_cast<QGestureEvent *>(event));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        if (!m_hasDocument) return inputWithoutDocument(event);
+        return QOpenGLWidget::event(event);
     default:
         return QOpenGLWidget::event(event);
     }
+}
+
+bool OGLViewerBase::inputWithoutDocument(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (stepsStripWithoutDocument(key) && passKeyToBrowser(key)) return true;
+        // Goes on to the widgets around the view, as any key a view does
+        // not take.
+        event->ignore();
+        return true;
+    }
+    event->accept();
+    return true;
+}
+
+bool OGLViewerBase::stepsStripWithoutDocument(const QKeyEvent *event) const
+{
+    return isBrowseKey(event->key());
+}
+
+// --- Document on show ---------------------------------------------------------
+
+void OGLViewerBase::showDocument()
+{
+    m_hasDocument = true;
+    m_nothingOnShowText.clear();
+}
+
+void OGLViewerBase::showNothing(const QString &path)
+{
+    m_hasDocument = false;
+    m_nothingOnShowText = QStringLiteral("%1 could not be read").arg(fileNameOfPath(path));
+    // Thumbnails made from the view go nowhere until a document loads.
+    inspectedCover = ShownCover();
+    dropDocument();
+    update();
+}
+
+void OGLViewerBase::dropDocument() {}
+
+void OGLViewerBase::paintNothingOnShow(const QColor &background)
+{
+    QPainter painter(this);
+    {
+        NativeGLFrame frame(painter);
+        glClearColor(background.redF(), background.greenF(), background.blueF(),
+                     background.alphaF());
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (m_nothingOnShowText.isEmpty()) return;
+    // A see-through background shows what lies behind the view: the line
+    // stands out against that.
+    const QColor behind =
+        background.alpha() == 255 ? background : palette().color(QPalette::Window);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font());
+    painter.setPen(behind.lightness() < 128 ? QColor(200, 200, 200) : QColor(64, 64, 64));
+    const QRect area = rect().adjusted(8, 0, -8, 0);
+    painter.drawText(
+        area, Qt::AlignCenter,
+        painter.fontMetrics().elidedText(m_nothingOnShowText, Qt::ElideMiddle, area.width()));
 }
 
 void OGLViewerBase::touchEventSeen(bool fromTouchScreen, int pointCount)
@@ -160,6 +235,8 @@ bool OGLViewerBase::gestureEvent(QGestureEvent *event)
 {
     if (twoFingerTouch != 1) return true;
     const GestureStep step = GestureStep::fromEvent(event);
+    // With nothing on show only a swipe, which steps the strip, acts.
+    if (!m_hasDocument && step.kind != GestureStep::Swipe) return true;
     switch (step.kind) {
     case GestureStep::Pinch:
         pinchTriggered(step.pinch);
@@ -191,7 +268,7 @@ void OGLViewerBase::swipeTriggered(const SwipeStep &step)
             browser->stepToNextCover();
         instructionVisible = false;
         browser->emitCurrentItemChanged();
-    } else {
+    } else if (m_hasDocument) {
         verticalSwipe(step.vertical);
     }
     update();

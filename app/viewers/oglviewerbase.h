@@ -42,6 +42,15 @@ class QTouchEvent;
 // handling (calling popupTouchPieMenuOnRightPress() first in its press
 // handler) and overrides the hooks it needs: the gesture handlers,
 // verticalSwipe(), instructionText() and extraTouchStep().
+//
+// What a view shows is a document or nothing. Nothing is on show before the
+// first load and after a load that failed or that the view refused: the
+// document core keeps its last document, but the view drops what it drew of
+// it (dropDocument()), clears to its background and names the file it could
+// not read. Its mouse, wheel, keys and gestures then leave everything alone;
+// only the keys and swipes that step the strip still do so. The property
+// panel, the map lists, the thumbnails and the hand-off ask the view
+// (hasDocument()), never the core, so they describe what is on screen.
 class OGLViewerBase : public QOpenGLWidget
 {
     Q_OBJECT
@@ -63,7 +72,8 @@ public:
     // swipe, steps the strip one cover back (left) or on (right), hides the
     // overlay and has the strip report its current cover; with no cover in
     // the strip a horizontal swipe does nothing. Any other finished swipe
-    // goes to verticalSwipe(). Then the view repaints.
+    // goes to verticalSwipe() while a document is on show. Then the view
+    // repaints.
     virtual void pinchTriggered(const PinchStep &step);
     virtual void swipeTriggered(const SwipeStep &step);
     virtual void panTriggered(const PanStep &step);
@@ -85,6 +95,12 @@ public:
 
     // Shows the overlay and schedules its hide (the key I).
     void showInstruction();
+
+    // Whether a document is on show.
+    bool hasDocument() const { return m_hasDocument; }
+    // The line drawn while nothing is on show: the file that could not be
+    // read, by name; empty before any load and while a document is on show.
+    QString nothingOnShowText() const { return m_nothingOnShowText; }
 
     LumiViewer *mainWindow = nullptr;
     CoverFlowBrowser *browser = nullptr;
@@ -133,6 +149,22 @@ protected:
     // Draws instructionImage centred in the view while it is visible.
     void drawInstruction(QPainter &painter);
 
+    // A load succeeded: its document is on show from now on.
+    void showDocument();
+    // A load failed, or the view refused the document: the view drops its
+    // document and shows nothing, naming the file at path.
+    void showNothing(const QString &path);
+    // The view's own part of dropping its document (pictures, textures,
+    // copied header values, pending work); the base does nothing.
+    virtual void dropDocument();
+    // The whole frame while nothing is on show: the background, and the
+    // line naming the file over it. Called from the view's paintGL.
+    void paintNothingOnShow(const QColor &background);
+    // Whether a key press, with nothing on show, is one the view hands to
+    // the strip; every other press is left to the widgets around it. By
+    // default the strip's step keys.
+    virtual bool stepsStripWithoutDocument(const QKeyEvent *event) const;
+
     // "+", "-", Left, Right, PageUp, PageDown move the strip.
     static bool isBrowseKey(int key);
     // Hands a key press to the strip; false without a strip.
@@ -147,6 +179,12 @@ private:
     void sendMouse(QEvent::Type type, const QPointF &pos, Qt::MouseButton button,
                    Qt::MouseButtons buttons);
     void touchHeld();
+
+    // The input that acts while nothing is on show; the rest is dropped.
+    bool inputWithoutDocument(QEvent *event);
+
+    bool m_hasDocument = false;
+    QString m_nothingOnShowText;
 
     bool m_touchMouseActive = false;
     QPointF m_touchMousePos;

@@ -52,6 +52,13 @@ void PlanarOGLViewer::resetViewForNewPicture()
     resetPose();
 }
 
+void PlanarOGLViewer::dropDocument()
+{
+    image = QImage();
+    imageWidth = imageHeight = 1;
+    pictureDirty = true;
+}
+
 void PlanarOGLViewer::releaseTexture()
 {
     if (!hasTexture) return;
@@ -65,7 +72,7 @@ unsigned int PlanarOGLViewer::makeImageTexture()
     // A picture one pixel wide (a 1 x 1 PNG, a thin strip) is shown like any
     // other.
     releaseTexture();
-    if (!browser || imageWidth < 1 || imageHeight < 1) return 0;
+    if (!browser || image.isNull() || imageWidth < 1 || imageHeight < 1) return 0;
     glGenTextures(1, &textureId);
     glBindTexture(GL_TEXTURE_2D, textureId);
     // GL reads rows bottom to top.

@@ -91,11 +91,15 @@ protected:
     void initializeGL() override;
     void resizeGL(int width, int height) override;
 
-    // Builds the texture when the picture changed since the last paint.
+    // Builds the texture when the picture changed since the last paint (and
+    // releases it when the picture went).
     void uploadPictureIfNeeded();
     // Clears to clearColor and draws the picture with the current pose;
     // call it inside a NativeGLFrame, which gives the GL state back.
     void paintPlanarScene(const QColor &clearColor);
+
+    // The picture goes; the next paint releases its texture.
+    void dropDocument() override;
 
     void startTimeLine(QTimeLine *timeLine);
     // The arithmetic works on the widget's current size (a hidden widget

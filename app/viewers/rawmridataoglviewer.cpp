@@ -32,32 +32,37 @@ RawMRIDataOGLViewer::RawMRIDataOGLViewer(QWidget *parent) : PlanarOGLViewer(pare
 
 RawMRIDataOGLViewer::~RawMRIDataOGLViewer() = default;
 
+const DocRawData *RawMRIDataOGLViewer::shownSlice() const
+{
+    if (!hasDocument() || !mainWindow || !mainWindow->coreObject) return nullptr;
+    auto *rawData = qobject_cast<DocRawDataInterface *>(mainWindow->coreObject);
+    return rawData ? rawData->getRawData() : nullptr;
+}
+
 void RawMRIDataOGLViewer::newRawMRIFileForInspection(int index, QString path)
 {
     resetViewForNewPicture();
-    if (!mainWindow || !mainWindow->coreObject) return;
-    auto *rawData = qobject_cast<DocRawDataInterface *>(mainWindow->coreObject);
-    if (!rawData) return;
+    // Nothing on show and no header rows for a slice that is not shown.
+    const auto notShown = [this, &path]() {
+        showNothing(path);
+        if (mainWindow) mainWindow->updateHeaderOfLoadedDICOM();
+    };
+    auto *rawData = mainWindow && mainWindow->coreObject
+                        ? qobject_cast<DocRawDataInterface *>(mainWindow->coreObject)
+                        : nullptr;
+    if (!rawData) return notShown();
     bool loaded;
     {
         WaitCursor wait;
         loaded = rawData->loadRawData(path);
     }
-    // On a failure the previous slice stays, at rest.
-    if (!loaded) {
-        update();
-        return;
-    }
-    const DocRawData *slice = rawData->getRawData();
-    if (!slice) return;
-    // GL would refuse the texture: the panel, the cover and the screen keep
-    // describing the slice on show.
+    const DocRawData *slice = loaded ? rawData->getRawData() : nullptr;
+    if (!slice) return notShown();
+    // GL would refuse the texture.
     const int largest = planargl::largestTextureSize();
-    if (largest > 0 && (slice->columns > largest || slice->rows > largest)) {
-        update();
-        return;
-    }
+    if (largest > 0 && (slice->columns > largest || slice->rows > largest)) return notShown();
 
+    showDocument();
     mainWindow->updateHeaderOfLoadedDICOM();
 
     QRgb grey[216];
@@ -103,6 +108,10 @@ void RawMRIDataOGLViewer::panStep(const PanStep &step)
 void RawMRIDataOGLViewer::paintGL()
 {
     uploadPictureIfNeeded();
+    if (!hasDocument()) {
+        paintNothingOnShow(QColor(12, 12, 12, 255));
+        return;
+    }
     QPainter painter(this);
     {
         NativeGLFrame frame(painter);

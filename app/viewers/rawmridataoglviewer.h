@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class DocRawData;
+
 // The raw slice view (page 3): the DICOM slice the strip settles on in raw
 // MRI mode, windowed by its own statistics onto the grey steps of the volume
 // view's colour table (RawSliceWindow) and drawn as a textured quad on a
@@ -13,8 +15,8 @@
 //
 // The document itself stays in the core; the view keeps only the windowed
 // picture. A file that cannot be read, or a slice larger than the largest
-// texture the GL implementation takes, leaves the previous slice on show
-// (pan, zoom and rotation are reset all the same).
+// texture the GL implementation takes, leaves nothing on show, named in the
+// view, and empties the header rows.
 class RawMRIDataOGLViewer : public PlanarOGLViewer
 {
     Q_OBJECT
@@ -22,6 +24,10 @@ class RawMRIDataOGLViewer : public PlanarOGLViewer
 public:
     explicit RawMRIDataOGLViewer(QWidget *parent = nullptr);
     ~RawMRIDataOGLViewer() override;
+
+    // The slice on show: the core's raw document while the view shows one,
+    // else null.
+    const DocRawData *shownSlice() const;
 
 public slots:
     void newRawMRIFileForInspection(int index, QString path);

@@ -7,6 +7,7 @@
 #include "pathhelpers.h"
 
 #include <QEasingCurve>
+#include <QKeyEvent>
 #include <QOpenGLContext>
 #include <QTimeLine>
 
@@ -40,7 +41,7 @@ VolumeOGLViewer::~VolumeOGLViewer()
 
 DocVMR *VolumeOGLViewer::currentVolume() const
 {
-    if (!mainWindow || !mainWindow->coreObject) return nullptr;
+    if (!hasDocument() || !mainWindow || !mainWindow->coreObject) return nullptr;
     auto *volumes = qobject_cast<DocVMRInterface *>(mainWindow->coreObject);
     if (!volumes || volumes->numberOfVMRs() <= 0) return nullptr;
     return volumes->getVMR(0);
@@ -57,21 +58,28 @@ void VolumeOGLViewer::newVolumeItemForInspection(int index, QString path)
     zoomTimeLine->stop();
     stopCrossMovement();
 
-    if (!mainWindow || !mainWindow->coreObject) return;
-    auto *volumes = qobject_cast<DocVMRInterface *>(mainWindow->coreObject);
-    if (!volumes) return;
+    // The previous volume stays in the core, but nothing is on show: no
+    // picture, no header rows, no maps.
+    const auto notShown = [this, &path]() {
+        showNothing(path);
+        if (!mainWindow) return;
+        mainWindow->updateHeaderOfLoadedVMR();
+        mainWindow->updateCrossCoords();
+        mainWindow->fillVolumeMapLists();
+    };
+    auto *volumes = mainWindow && mainWindow->coreObject
+                        ? qobject_cast<DocVMRInterface *>(mainWindow->coreObject)
+                        : nullptr;
+    if (!volumes) return notShown();
     bool loaded;
     {
         WaitCursor wait;
         loaded = volumes->loadVMR(path);
     }
-    if (!loaded) {
-        // The previous volume stays in the core and on screen.
-        update();
-        return;
-    }
+    if (!loaded) return notShown();
+    showDocument();
     DocVMR *volume = currentVolume();
-    if (!volume) return;
+    if (!volume) return notShown();
     volumeMapOverlay.forgetMaps();
 
     dimX = volume->dimX;
@@ -114,6 +122,21 @@ void VolumeOGLViewer::newVolumeItemForInspection(int index, QString path)
     displayList = makeSliceTexture();
     repaint();
     mainWindow->updateCrossCoords();
+}
+
+bool VolumeOGLViewer::stepsStripWithoutDocument(const QKeyEvent *event) const
+{
+    return (event->modifiers() & Qt::ShiftModifier) && isBrowseKey(event->key());
+}
+
+void VolumeOGLViewer::dropDocument()
+{
+    stopCrossMovement();
+    volumeMapOverlay.forgetMaps();
+    dimX = dimY = dimZ = 0;
+    sliceImage = QImage();
+    imageWidth = imageHeight = 1;
+    m_textureDirty = true;
 }
 
 void VolumeOGLViewer::rebuildSliceView(bool separators, bool labels, bool crossLines)

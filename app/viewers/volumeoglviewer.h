@@ -27,7 +27,8 @@ class VMPMap;
 // separators and labels, uploaded as one texture and drawn as one quad that
 // the user pans, zooms and turns. It keeps no document: it asks the core for
 // the current volume whenever it builds the picture and copies only a few
-// header values.
+// header values. A file that cannot be read leaves nothing on show, named in
+// the view, and empties the volume's rows and the map lists.
 //
 // Coordinates: panX and panY move the quad in picture pixels (y down); zoom
 // magnifies about the widget's centre (at zoom 1 the picture fits the widget);
@@ -50,6 +51,10 @@ class VolumeOGLViewer : public OGLViewerBase, public PlanarViewState
 public:
     explicit VolumeOGLViewer(QWidget *parent = nullptr);
     ~VolumeOGLViewer() override;
+
+    // The volume on show: the core's current volume while the view shows
+    // one, else null.
+    DocVMR *currentVolume() const;
 
     // Picture (volumeoglviewer_picture.cpp).
     // Builds sliceImage from the core's current volume through the cross;
@@ -174,8 +179,13 @@ protected:
 
     void verticalSwipe(QSwipeGesture::SwipeDirection direction) override;
 
+    // Only Shift with a step key moves the strip from this view.
+    bool stepsStripWithoutDocument(const QKeyEvent *event) const override;
+    // The picture and the copied header go; the next paint releases the
+    // texture.
+    void dropDocument() override;
+
 private:
-    DocVMR *currentVolume() const;
     // The map the setters change (the only one selected), or null.
     VMPMap *displayedMap() const;
 

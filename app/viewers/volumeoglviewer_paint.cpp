@@ -20,7 +20,10 @@ int VolumeOGLViewer::makeSliceTexture()
 void VolumeOGLViewer::uploadSliceTexture()
 {
     m_textureDirty = false;
-    if (sliceImage.isNull()) return;
+    if (sliceImage.isNull()) {
+        releaseGLObjects();
+        return;
+    }
     const int w = sliceImage.width();
     const int h = sliceImage.height();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -126,6 +129,10 @@ void VolumeOGLViewer::resizeGL(int width, int height)
 void VolumeOGLViewer::paintGL()
 {
     if (m_textureDirty) uploadSliceTexture();
+    if (!hasDocument()) {
+        paintNothingOnShow(QColor(12, 12, 12));
+        return;
+    }
 
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);

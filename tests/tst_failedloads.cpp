@@ -1,0 +1,445 @@
+// A file that cannot be read is never shown as the file before it: in a real
+// main window, each view whose load fails shows nothing but the file's name,
+// the rows of its document and the map lists are empty, no thumbnail is made
+// from it, its input acts on nothing and "Load in LX" hands nothing on (to a
+// stand-in of the full application); the good file after it shows as before.
+
+#include "guitestmain.h"
+
+#include "coverflowbrowser.h"
+#include "dicomwriter.h"
+#include "fixturefolder.h"
+#include "lumiviewer.h"
+#include "lxpropertybrowser.h"
+#include "smpwriter.h"
+#include "srfwriter.h"
+#include "tst_meshfixtures.h"
+#include "viewers/imageoglviewer.h"
+#include "viewers/meshoglviewer.h"
+#include "viewers/rawmridataoglviewer.h"
+#include "viewers/volumeoglviewer.h"
+#include "vmrwriter.h"
+
+#include <QAction>
+#include <QDeadlineTimer>
+#include <QFileSystemModel>
+#include <QListWidget>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <memory>
+
+namespace {
+
+bool waitForFile(const QString &path, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!QFile::exists(path)) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+QStringList valuesOf(const QList<LxProperty *> &rows)
+{
+    QStringList values;
+    for (const LxProperty *row : rows)
+        values << row->value().toString();
+    return values;
+}
+
+// Empty when the frame holds nothing but the background (read back opaque),
+// except in a band across its middle where the view names the file it could
+// not read (and something is drawn there); else what breaks that.
+QString nothingOnShowIn(const QImage &frame, QRgb background)
+{
+    const int middle = frame.height() / 2;
+    bool lineDrawn = false;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb pixel = frame.pixel(x, y);
+            if (pixel == background) continue;
+            if (qAbs(y - middle) <= 20) {
+                lineDrawn = true;
+                continue;
+            }
+            return QStringLiteral("%1 at %2,%3").arg(pixel, 8, 16, QLatin1Char('0')).arg(x).arg(y);
+        }
+    }
+    return lineDrawn ? QString() : QStringLiteral("no line drawn");
+}
+
+// A picture of four coloured quarters.
+QImage quarters(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y,
+                           y < h / 2 ? (x < w / 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                                     : (x < w / 2 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+    return image;
+}
+
+} // namespace
+
+class TestFailedLoads : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void truncatedHead();
+    void unreadableMesh();
+    void meshPageSendsNothingWithoutVolumeOnShow();
+    void emptySlice();
+    void damagedPicture();
+
+private:
+    // Opens a folder in the tree in a browsing mode (the mode's action, or
+    // the suite's files when null).
+    void open(const QString &folder, QAction *mode);
+    // Has the strip come to rest on the cover of a file name; its index.
+    int inspect(const QString &name);
+    // "Load in LX": the paths the stand-in received, none when it received
+    // nothing.
+    QStringList handOff();
+    // Clicks, drags, wheel turns, a double-click and keys that act on a
+    // document (none of them steps the strip), then U, which would make the
+    // cover's thumbnail from the view.
+    void actOn(QWidget *view, const QList<int> &keys);
+    // Checks the frame of a view that shows nothing, the line naming name.
+    void checkNothingOnShow(OGLViewerBase *view, QRgb background, const QString &name);
+    QString suite(const QString &name) const { return m_dir.filePath("suite/" + name); }
+
+    FixtureFolder m_dir;
+    std::unique_ptr<LumiViewer> m_window;
+    std::unique_ptr<QProcess> m_peer;
+    QString m_out;
+};
+
+void TestFailedLoads::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    for (const char *folder : {"start", "suite", "raw", "pictures", "store"})
+        QVERIFY(QDir(m_dir.path()).mkpath(folder));
+    qputenv("LX_PROGRAM_FILES_DIR", m_dir.filePath("no programs here").toLocal8Bit());
+
+    const QByteArray head = writeVmr(syntheticHeadVolume(32));
+    m_dir.write("suite/head.vmr", head);
+    // Cut inside the voxels: too few bytes left for them.
+    m_dir.write("suite/truncated.vmr", head.left(head.size() / 4));
+    m_dir.write("suite/maps.vmp", QByteArray("listed by name"));
+    const SrfContent sphere = viewerSphere(6, 8, 40.0f);
+    m_dir.write("suite/brain.srf", writeSrf(sphere));
+    m_dir.write("suite/brain.smp", writeSmp(sampleSurfaceMaps(sphere)));
+    // A header whose vertex count the file cannot hold: the reader refuses it.
+    m_dir.write("suite/broken.srf", writeSrf(sphere).left(28));
+
+    m_dir.write("raw/a.dcm",
+                writeDicom(dicomSlice(64, 64, syntheticHeadSlice(64, 600), false, true, true)));
+    m_dir.write("raw/b.dcm", QByteArray());
+
+    QVERIFY(quarters(64, 48).save(m_dir.filePath("pictures/a.png")));
+    m_dir.write("pictures/b.png", QByteArray("\x89PNG\r\n\x1a\nnot really a picture", 28));
+
+    // The stand-in of the full application, with its window on the display.
+    m_out = m_dir.filePath("peer.out");
+    const QString started = m_dir.filePath("peer.started");
+    m_peer = std::make_unique<QProcess>();
+    m_peer->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_peer->start(QStringLiteral(LX_PEER_PROGRAM),
+                  {"--title", " Lumivox Studio test", "--out", m_out, "--started", started});
+    QVERIFY(m_peer->waitForStarted(10000));
+    QVERIFY(waitForFile(started, 10000));
+}
+
+void TestFailedLoads::cleanupTestCase()
+{
+    if (!m_peer) return;
+    m_peer->kill();
+    m_peer->waitForFinished(5000);
+}
+
+void TestFailedLoads::init()
+{
+    QVERIFY(QDir::setCurrent(m_dir.filePath("start")));
+    m_window = std::make_unique<LumiViewer>();
+    m_window->storeFolder = m_dir.filePath("store");
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestFailedLoads::cleanup()
+{
+    m_window.reset();
+}
+
+void TestFailedLoads::open(const QString &folder, QAction *mode)
+{
+    if (mode) mode->trigger();
+    const QModelIndex index = m_window->fileSystemModel->index(folder);
+    QVERIFY(index.isValid());
+    QVERIFY(QMetaObject::invokeMethod(m_window.get(), "clickedFolder", Q_ARG(QModelIndex, index)));
+    // Only the views make thumbnails here.
+    m_window->thumbnailTimer->stop();
+    // Frames of one size whatever the panels hold.
+    for (QWidget *view : {static_cast<QWidget *>(m_window->imageViewer),
+                          static_cast<QWidget *>(m_window->meshViewer),
+                          static_cast<QWidget *>(m_window->volumeViewer),
+                          static_cast<QWidget *>(m_window->rawMRIViewer)})
+        view->setFixedSize(400, 300);
+    QTest::qWait(20);
+}
+
+int TestFailedLoads::inspect(const QString &name)
+{
+    CoverFlowBrowser *strip = m_window->coverFlowBrowser;
+    for (int i = 0; i < strip->coverFilePaths.size(); ++i) {
+        if (QFileInfo(strip->coverFilePaths.at(i)).fileName() != name) continue;
+        strip->setCurrentCoverIndex(i);
+        strip->emitCurrentItemChangedForInspection();
+        return i;
+    }
+    return -1;
+}
+
+QStringList TestFailedLoads::handOff()
+{
+    QFile::remove(m_out);
+    m_window->loadInLXAction->trigger();
+    // The stand-in records a message before it takes it.
+    if (!waitForFile(m_out, 2000)) return {};
+    QFile file(m_out);
+    if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("unreadable record")};
+    const QList<QByteArray> numbers = file.readLine().trimmed().split(' ');
+    const QByteArray data = file.readAll();
+    QStringList paths;
+    for (int slot = 0; slot < numbers.value(0).toInt() && data.size() == 1539; ++slot)
+        paths << QString::fromLatin1(data.mid(slot * 513, 513).constData());
+    return paths;
+}
+
+void TestFailedLoads::actOn(QWidget *view, const QList<int> &keys)
+{
+    const QPoint centre = view->rect().center();
+    QTest::mouseClick(view, Qt::LeftButton, {}, centre + QPoint(-40, -30));
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        QTest::mousePress(view, button, {}, centre);
+        QTest::mouseMove(view, centre + QPoint(30, 20));
+        QTest::mouseMove(view, centre + QPoint(60, 40));
+        QTest::mouseRelease(view, button, {}, centre + QPoint(60, 40));
+    }
+    QTest::mouseDClick(view, Qt::LeftButton, {}, centre);
+    QWheelEvent wheel(centre, view->mapToGlobal(centre), {}, QPoint(0, 240), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    for (int key : keys)
+        QTest::keyClick(view, Qt::Key(key));
+    QTest::keyClick(view, Qt::Key_U);
+    QTest::qWait(300);
+}
+
+void TestFailedLoads::checkNothingOnShow(OGLViewerBase *view, QRgb background, const QString &name)
+{
+    QCOMPARE(m_window->viewerStack->currentWidget(), view);
+    QVERIFY(!view->hasDocument());
+    QCOMPARE(view->nothingOnShowText(), name + QStringLiteral(" could not be read"));
+    const QString shown = nothingOnShowIn(view->grabFramebuffer(), background);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+}
+
+// A truncated volume after a good one: the view shows only the file's name,
+// the volume's rows and the map lists are empty, nothing is handed on, and
+// clicks, drags, the wheel and the keys (cross, labels, native size,
+// thumbnail) act on nothing; the good volume then shows as before.
+void TestFailedLoads::truncatedHead()
+{
+    open(m_dir.filePath("suite"), nullptr);
+    LumiViewer *w = m_window.get();
+    VolumeOGLViewer *view = w->volumeViewer;
+    const QList<LxProperty *> rows = {w->vmrDimsProperty, w->vmrXProperty, w->vmrYProperty,
+                                      w->vmrZProperty};
+    CoverFlowBrowser *strip = w->coverFlowBrowser;
+
+    const int good = inspect("head.vmr");
+    QCOMPARE(w->viewerStack->currentWidget(), view);
+    const QImage shown = view->grabFramebuffer();
+    const QStringList headRows = valuesOf(rows);
+    QVERIFY(!headRows.contains(QString()));
+    QCOMPARE(w->mapsList->count(), 1);
+    QCOMPARE(handOff(), QStringList{suite("head.vmr")});
+    const qint64 goodThumbnail = strip->coverImages.at(good).cacheKey();
+
+    const int bad = inspect("truncated.vmr");
+    QCOMPARE(w->lxNameProperty->value().toString(), QStringLiteral("truncated.vmr"));
+    checkNothingOnShow(view, qRgb(12, 12, 12), "truncated.vmr");
+    QCOMPARE(valuesOf(rows), QStringList(4, QString()));
+    QCOMPARE(w->vmrXProperty->propertyName(), QStringLiteral("X"));
+    QCOMPARE(w->mapsList->count(), 0);
+    QCOMPARE(w->subMapsList->count(), 0);
+    QCOMPARE(handOff(), QStringList());
+
+    actOn(view, {Qt::Key_Up, Qt::Key_Down, Qt::Key_X, Qt::Key_L, Qt::Key_N});
+    QCOMPARE(view->zoom, 1.0);
+    QCOMPARE(view->panX, 0.0);
+    QVERIFY(!view->nativePixelSize);
+    QVERIFY(view->showLabels && view->showCrossLines);
+    checkNothingOnShow(view, qRgb(12, 12, 12), "truncated.vmr");
+    QCOMPARE(valuesOf(rows), QStringList(4, QString()));
+    QCOMPARE(strip->thumbnailState.at(bad), 0);
+    QCOMPARE(strip->coverImages.at(good).cacheKey(), goodThumbnail);
+
+    inspect("head.vmr");
+    QVERIFY(view->hasDocument());
+    QCOMPARE(view->grabFramebuffer(), shown);
+    QCOMPARE(valuesOf(rows), headRows);
+    QCOMPARE(w->mapsList->count(), 1);
+    QCOMPARE(handOff(), QStringList{suite("head.vmr")});
+}
+
+// A mesh file the reader refuses, after a good mesh: the view shows only the
+// file's name, the mesh's rows and the map lists are empty, nothing is handed
+// on, the input (turning, moving, zooming, draw style, projection,
+// thumbnail) acts on nothing and no thumbnail is taken from the empty frame;
+// the good mesh then shows as before.
+void TestFailedLoads::unreadableMesh()
+{
+    open(m_dir.filePath("suite"), nullptr);
+    LumiViewer *w = m_window.get();
+    MeshOGLViewer *view = w->meshViewer;
+    const QList<LxProperty *> rows = {w->srfTypeProperty,          w->srfVerticesProperty,
+                                      w->srfMeanNeighborsProperty, w->srfTrianglesProperty,
+                                      w->srfEdgesProperty,         w->srfMeanEdgeLengthProperty};
+    CoverFlowBrowser *strip = w->coverFlowBrowser;
+
+    inspect("head.vmr");
+    const int good = inspect("brain.srf");
+    QCOMPARE(w->viewerStack->currentWidget(), view);
+    const QImage shown = view->grabFramebuffer();
+    const QStringList meshRows = valuesOf(rows);
+    QVERIFY(!meshRows.contains(QString()));
+    QCOMPARE(w->mapsList->count(), 1);
+    QCOMPARE(handOff(), (QStringList{suite("head.vmr"), suite("brain.srf")}));
+    QTest::qWait(2 * view->thumbnailDelay);
+    const qint64 goodThumbnail = strip->coverImages.at(good).cacheKey();
+
+    const int bad = inspect("broken.srf");
+    checkNothingOnShow(view, qRgb(0, 0, 0), "broken.srf");
+    QCOMPARE(valuesOf(rows), QStringList(6, QString()));
+    QCOMPARE(w->mapsList->count(), 0);
+    QCOMPARE(handOff(), QStringList());
+
+    const double rotationX = view->rotationX;
+    const double distance = view->distance;
+    actOn(view, {Qt::Key_W, Qt::Key_P, Qt::Key_Up});
+    QCOMPARE(view->rotationX, rotationX);
+    QCOMPARE(view->distance, distance);
+    QVERIFY(view->perspective);
+    checkNothingOnShow(view, qRgb(0, 0, 0), "broken.srf");
+    QCOMPARE(strip->thumbnailState.at(bad), 0);
+    QCOMPARE(strip->coverImages.at(good).cacheKey(), goodThumbnail);
+
+    inspect("brain.srf");
+    QVERIFY(view->hasDocument());
+    QCOMPARE(view->grabFramebuffer(), shown);
+    QCOMPARE(valuesOf(rows), meshRows);
+    QCOMPARE(w->mapsList->count(), 1);
+    QCOMPARE(handOff(), (QStringList{suite("head.vmr"), suite("brain.srf")}));
+}
+
+// The mesh page hands on the volume too: while the volume view shows
+// nothing, it hands on nothing, though the core still holds the volume
+// before.
+void TestFailedLoads::meshPageSendsNothingWithoutVolumeOnShow()
+{
+    open(m_dir.filePath("suite"), nullptr);
+    inspect("head.vmr");
+    inspect("truncated.vmr");
+    inspect("brain.srf");
+    QVERIFY(m_window->meshViewer->hasDocument());
+    QCOMPARE(handOff(), QStringList());
+    inspect("head.vmr");
+    inspect("brain.srf");
+    QCOMPARE(handOff(), (QStringList{suite("head.vmr"), suite("brain.srf")}));
+}
+
+// An empty DICOM file after a good slice: the view shows only the file's
+// name, the 23 header rows are empty, and the input and the key U act on
+// nothing; the good slice then shows as before.
+void TestFailedLoads::emptySlice()
+{
+    open(m_dir.filePath("raw"), m_window->mriDataAction);
+    LumiViewer *w = m_window.get();
+    RawMRIDataOGLViewer *view = w->rawMRIViewer;
+    CoverFlowBrowser *strip = w->coverFlowBrowser;
+
+    const int good = inspect("a.dcm");
+    QVERIFY(view->hasDocument());
+    const QImage shown = view->grabFramebuffer();
+    const QStringList header = valuesOf(w->dicomHeaderProperties);
+    QCOMPARE(header.at(0), QStringLiteral("64"));
+    const qint64 goodThumbnail = strip->coverImages.at(good).cacheKey();
+
+    const int bad = inspect("b.dcm");
+    checkNothingOnShow(view, qRgb(12, 12, 12), "b.dcm");
+    QCOMPARE(valuesOf(w->dicomHeaderProperties), QStringList(23, QString()));
+    QCOMPARE(w->dicomNameProperty->value().toString(), QStringLiteral("b.dcm"));
+
+    actOn(view, {Qt::Key_N});
+    QCOMPARE(view->zoom, 1.0);
+    QCOMPARE(view->panX, 0.0);
+    QVERIFY(!view->nativePixelSize);
+    checkNothingOnShow(view, qRgb(12, 12, 12), "b.dcm");
+    QCOMPARE(strip->thumbnailState.at(bad), 0);
+    QCOMPARE(strip->coverImages.at(good).cacheKey(), goodThumbnail);
+
+    inspect("a.dcm");
+    QVERIFY(view->hasDocument());
+    QCOMPARE(view->grabFramebuffer(), shown);
+    QCOMPARE(valuesOf(w->dicomHeaderProperties), header);
+}
+
+// A damaged picture after a good one: the view shows only the file's name,
+// the size rows are empty, and the input and the key U act on nothing; the
+// good picture then shows as before.
+void TestFailedLoads::damagedPicture()
+{
+    open(m_dir.filePath("pictures"), m_window->imagesAction);
+    LumiViewer *w = m_window.get();
+    ImageOGLViewer *view = w->imageViewer;
+    const QList<LxProperty *> rows = {w->imageWidthProperty, w->imageHeightProperty};
+    CoverFlowBrowser *strip = w->coverFlowBrowser;
+
+    const int good = inspect("a.png");
+    QVERIFY(view->hasDocument());
+    const QImage shown = view->grabFramebuffer();
+    QCOMPARE(valuesOf(rows), (QStringList{"64", "48"}));
+    const qint64 goodThumbnail = strip->coverImages.at(good).cacheKey();
+
+    const int bad = inspect("b.png");
+    checkNothingOnShow(view, qRgb(0, 0, 0), "b.png");
+    QCOMPARE(valuesOf(rows), QStringList(2, QString()));
+
+    actOn(view, {Qt::Key_N});
+    QCOMPARE(view->zoom, 1.0);
+    QCOMPARE(view->panX, 0.0);
+    QVERIFY(!view->nativePixelSize);
+    checkNothingOnShow(view, qRgb(0, 0, 0), "b.png");
+    QCOMPARE(strip->thumbnailState.at(bad), 0);
+    QCOMPARE(strip->coverImages.at(good).cacheKey(), goodThumbnail);
+
+    inspect("a.png");
+    QVERIFY(view->hasDocument());
+    QCOMPARE(view->grabFramebuffer(), shown);
+    QCOMPARE(valuesOf(rows), (QStringList{"64", "48"}));
+}
+
+LX_GUI_TEST_MAIN(TestFailedLoads)
+#include "tst_failedloads.moc"
