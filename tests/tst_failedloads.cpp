@@ -22,7 +22,9 @@
 
 #include <QAction>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QProcess>
 #include <QStackedWidget>
@@ -122,6 +124,8 @@ private:
     std::unique_ptr<LumiViewer> m_window;
     std::unique_ptr<QProcess> m_peer;
     QString m_out;
+    // The messages the stand-in had recorded at the last hand-off.
+    int m_messagesSeen = 0;
 };
 
 void TestFailedLoads::initTestCase()
@@ -212,18 +216,29 @@ int TestFailedLoads::inspect(const QString &name)
 
 QStringList TestFailedLoads::handOff()
 {
-    QFile::remove(m_out);
     m_window->loadInLXAction->trigger();
-    // The stand-in records a message before it takes it.
-    if (!waitForFile(m_out, 2000)) return {};
+    // A hand-off runs in the event loop under the wait cursor; a click while
+    // one is under way does nothing. The stand-in records a message before
+    // it takes it, and its record holds every message received so far.
+    if (!QTest::qWaitFor([] { return !QGuiApplication::overrideCursor(); }, 20000))
+        return {QStringLiteral("hand-off never ended")};
     QFile file(m_out);
+    if (!file.exists()) return {};
     if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("unreadable record")};
-    const QList<QByteArray> numbers = file.readLine().trimmed().split(' ');
-    const QByteArray data = file.readAll();
-    QStringList paths;
-    for (int slot = 0; slot < numbers.value(0).toInt() && data.size() == 1539; ++slot)
-        paths << QString::fromLatin1(data.mid(slot * 513, 513).constData());
-    return paths;
+    QList<QStringList> messages;
+    while (!file.atEnd()) {
+        const QList<QByteArray> numbers = file.readLine().trimmed().split(' ');
+        const QByteArray data = file.read(numbers.value(3).toInt());
+        QStringList paths;
+        for (int slot = 0; slot < numbers.value(0).toInt() && data.size() == 1539; ++slot)
+            paths << QString::fromLatin1(data.mid(slot * 513, 513).constData());
+        messages << paths;
+    }
+    const int sent = int(messages.size()) - m_messagesSeen;
+    m_messagesSeen = int(messages.size());
+    if (sent == 0) return {};
+    if (sent > 1) return {QStringLiteral("%1 messages").arg(sent)};
+    return messages.last();
 }
 
 void TestFailedLoads::actOn(QWidget *view, const QList<int> &keys)
