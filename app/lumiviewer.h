@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QModelIndex>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -253,10 +254,17 @@ private:
     void fillCoverFlowWithFolderFiles();
     void loadThumbnailsOfVisitedFolder();
     // Expands the directory tree to a folder and scrolls it into the middle;
-    // again whenever a folder on its branch has loaded, since rows that
-    // arrive later push it out of view.
+    // again as the folders of its branch load for the first time, since rows
+    // that arrive later push it out of view, until the user touches the tree.
     void bringTreeToFolder(const QString &path);
+    void showTreeFolder(const QModelIndex &index, bool makeCurrent);
+    void stopFollowingTreeFolder();
+    // Any press, wheel turn or key that reaches the tree ends the following.
+    void treeTouched(QObject *watched, const QEvent *event);
     QString treeFolderToShow;
+    QSet<QString> treeBranchToLoad;
+    // Every folder whose listing the tree's model has delivered.
+    QSet<QString> loadedTreeFolders;
 
     // Store.
     void takeFavoritesFromList();

@@ -33,6 +33,7 @@ float applicationListFontSize()
 
 bool LumiViewer::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!treeFolderToShow.isEmpty()) treeTouched(watched, event);
     if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
     auto *press = static_cast<QKeyEvent *>(event);
     const int key = press->key();
