@@ -5,9 +5,14 @@
 #include "guitestmain.h"
 
 #include "coverflowbrowser.h"
+#include "docvmp.h"
+#include "docvmr.h"
 #include "lumiviewer.h"
+#include "lxstinterfaces.h"
 #include "viewers/meshoglviewer.h"
 #include "viewers/volumeoglviewer.h"
+#include "vmpwriter.h"
+#include "vmrwriter.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -17,6 +22,7 @@
 #include <QPainter>
 #include <QPointingDevice>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -83,6 +89,7 @@ private slots:
     void fontKeyUndoesTouchFont();
     void fullScreenRoundTrip_data();
     void fullScreenRoundTrip();
+    void stripIconOnlyLeavesFullScreen();
 
 private:
     std::unique_ptr<LumiViewer> openWindow(const QString &store = {});
@@ -96,12 +103,19 @@ void TestKeyFilter::initTestCase()
 {
     QVERIFY(m_root.isValid());
     QDir root(m_root.path());
-    for (const char *dir : {"strip", "fav1", "fav2", "tree"})
+    for (const char *dir : {"strip", "fav1", "fav2", "tree", "head"})
         QVERIFY(root.mkpath(dir));
     // The picture gives the strip a cover in picture mode too.
     for (const char *file : {"strip/s1.vmr", "strip/s2.vmr", "strip/s3.vmr", "strip/s4.vmr",
                              "strip/p.png", "fav1/f.vmr", "fav2/g.vmr", "fav2/h.vmr", "tree/t.vmr"})
         touch(root.filePath(file));
+    // A head and a map file over it, which the view can show.
+    QFile head(root.filePath("head/head.vmr"));
+    QVERIFY(head.open(QIODevice::WriteOnly));
+    head.write(writeVmr(syntheticHeadVolume(64)));
+    QFile maps(root.filePath("head/head.vmp"));
+    QVERIFY(maps.open(QIODevice::WriteOnly));
+    maps.write(writeVmp(sampleHeadVmp(64)));
 }
 
 // A shown, active window on the folder "strip" with its second cover
@@ -416,6 +430,58 @@ void TestKeyFilter::fullScreenRoundTrip()
     QCOMPARE(QApplication::focusWidget(), w.get());
     // Neither way of leaving went on to the strip.
     QCOMPARE(spy.keys, QList<int>{Qt::Key_Escape});
+}
+
+// A click on the strip's icon only leaves full screen: the press, its moves
+// and its release pick no cover, so the volume on show is not loaded again
+// and keeps its chosen map, its cross and its zoom.
+void TestKeyFilter::stripIconOnlyLeavesFullScreen()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    const QModelIndex folder = w->fileSystemModel->index(path("head"));
+    QVERIFY(QMetaObject::invokeMethod(w.get(), "clickedFolder", Q_ARG(QModelIndex, folder)));
+    VolumeOGLViewer *view = w->volumeViewer;
+    QCOMPARE(w->viewerStack->currentWidget(), view);
+    auto *volumes = qobject_cast<DocVMRInterface *>(w->coreObject);
+    QVERIFY(volumes && volumes->numberOfVMRs() == 1);
+    DocVMR *volume = volumes->getVMR(0);
+    QCOMPARE(w->mapsList->count(), 1);
+    QListWidget *maps = w->mapsList;
+    QTest::mouseClick(maps->viewport(), Qt::LeftButton, {},
+                      maps->visualItemRect(maps->item(0)).center());
+    QVERIFY(volume->displayMaps);
+    w->subMapsList->setCurrentRow(1);
+    view->clickedSubMap(nullptr);
+    QCOMPARE(volume->displayMaps->selectedMaps.first(), 1);
+    view->crossX = 10;
+    view->crossY = 20;
+    view->crossZ = 30;
+    view->zoom = 2.5;
+    view->rebuildSliceView(true, view->showLabels, view->showCrossLines);
+
+    CoverFlowBrowser *strip = w->coverFlowBrowser;
+    QSignalSpy inspected(strip, &CoverFlowBrowser::LXFileForInspectionChanged);
+    type(*w, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(w->fullScreen);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QPoint icon(strip->width() - 10, 5);
+    QTest::mousePress(strip, Qt::LeftButton, {}, icon);
+    QVERIFY(!w->fullScreen);
+    // The strip is smaller now; the button is let go after a move.
+    QTest::mouseMove(strip, icon - QPoint(strip->dragStep + 1, 0));
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, icon - QPoint(strip->dragStep + 1, 0));
+    QTest::qWait(50);
+
+    QCOMPARE(inspected.count(), 0);
+    QCOMPARE(strip->currentCoverIndex, 0);
+    QCOMPARE(volumes->getVMR(0), volume);
+    QVERIFY(volume->displayMaps);
+    QCOMPARE(volume->displayMaps->selectedCount, 1);
+    QCOMPARE(volume->displayMaps->selectedMaps.first(), 1);
+    QCOMPARE(w->subMapsList->currentRow(), 1);
+    QCOMPARE(QList<int>({view->crossX, view->crossY, view->crossZ}), QList<int>({10, 20, 30}));
+    QCOMPARE(view->zoom, 2.5);
 }
 
 LX_GUI_TEST_MAIN(TestKeyFilter)
