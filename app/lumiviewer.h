@@ -84,11 +84,11 @@ public:
     // from its first 6 bytes; false for anything but a regular file.
     static bool isMapFileForMesh(const QString &path, int vertexCount);
     // Sets the five map controls from a map just selected, without reaching
-    // the panel's slots. A spin box that now shows another value gives it
-    // back to the map, as if typed in (the threshold as the box rounds it,
-    // then the threshold rule), unless the map's value lies outside the
-    // box's range: the box then shows the nearest value it can hold and the
-    // map keeps its own. Without withClusterSize the cluster size box stays.
+    // the panel's slots. A value a spin box cannot hold goes back to the map
+    // as the box holds it, as if typed in (the threshold rounded to the
+    // box's decimals or clamped to its range, then the threshold rule; the
+    // cluster size clamped), so that the map is drawn with what the panel
+    // shows. Without withClusterSize the cluster size box stays.
     void showMapSettings(StatMapSettings &map, bool withClusterSize = true);
 
     // Thumbnails made from the views, for the cover a view shows: from the
