@@ -189,6 +189,12 @@ void TestKeyFilter::keyTable_data()
         << int(Tree) << int(Qt::Key_PageUp) << shift << false << -1 << -1 << QString();
     QTest::newRow("tree: Shift+Minus")
         << int(Tree) << int(Qt::Key_Minus) << shift << false << -1 << -1 << QString();
+    // Shift turns the main keyboard's "-" into "_".
+    QTest::newRow("tree: Shift+Underscore")
+        << int(Tree) << int(Qt::Key_Underscore) << shift << false << -1 << -1 << QString();
+    QTest::newRow("favourites: Shift+Underscore")
+        << int(FavouriteWithRow) << int(Qt::Key_Underscore) << shift << false << -1 << -1
+        << QString();
     QTest::newRow("tree: Right") << int(Tree) << int(Qt::Key_Right) << none << true << 0 << -1
                                  << QString();
     QTest::newRow("tree: Delete") << int(Tree) << int(Qt::Key_Delete) << none << true << 0 << -1
@@ -471,7 +477,6 @@ void TestKeyFilter::stripIconOnlyLeavesFullScreen()
     // The strip is smaller now; the button is let go after a move.
     QTest::mouseMove(strip, icon - QPoint(strip->dragStep + 1, 0));
     QTest::mouseRelease(strip, Qt::LeftButton, {}, icon - QPoint(strip->dragStep + 1, 0));
-    QTest::qWait(50);
 
     QCOMPARE(inspected.count(), 0);
     QCOMPARE(strip->currentCoverIndex, 0);
