@@ -362,30 +362,38 @@ void TestKeyFilter::fontKeyUndoesTouchFont()
 
 void TestKeyFilter::fullScreenRoundTrip_data()
 {
-    QTest::addColumn<bool>("pictureMode"); // the map dock is then out of the window
-    QTest::addColumn<bool>("treeClosed");  // closed by the user beforehand
+    QTest::addColumn<bool>("pictureMode");   // the map dock is then out of the window
+    QTest::addColumn<bool>("treeClosed");    // closed by the user beforehand
+    QTest::addColumn<bool>("toolBarHidden"); // hidden by the user beforehand
     QTest::addColumn<QString>("leaveBy");
 
-    QTest::newRow("Escape") << false << false << "Escape";
-    QTest::newRow("Ctrl+F, tree closed") << false << true << "Ctrl+F";
-    QTest::newRow("pictures, Escape") << true << false << "Escape";
-    QTest::newRow("pictures, strip icon") << true << true << "icon";
+    QTest::newRow("Escape") << false << false << false << "Escape";
+    QTest::newRow("Ctrl+F, tree closed") << false << true << false << "Ctrl+F";
+    QTest::newRow("pictures, Escape") << true << false << false << "Escape";
+    QTest::newRow("pictures, strip icon") << true << true << false << "icon";
+    QTest::newRow("tool bar hidden, Escape") << false << false << true << "Escape";
+    QTest::newRow("tool bar hidden, strip icon") << false << true << true << "icon";
 }
 
 // Ctrl+F (the action's shortcut) enters full screen: tool bar, docks and
 // menu bar go, the strip shows its full-screen icon instead of the counter.
 // Escape, Ctrl+F (now the filter's, the action being hidden) and a click on
-// the strip's icon each leave it, bringing back exactly what was visible.
+// the strip's icon each leave it, bringing back exactly what was visible
+// and the menu bar.
 void TestKeyFilter::fullScreenRoundTrip()
 {
     QFETCH(bool, pictureMode);
     QFETCH(bool, treeClosed);
+    QFETCH(bool, toolBarHidden);
     QFETCH(QString, leaveBy);
 
     auto w = openWindow();
     QVERIFY(w);
     if (pictureMode) w->imagesAction->trigger();
     if (treeClosed) w->directoryTreeDock->close();
+    // Ctrl+F is then the filter's; a hidden action's shortcut is off.
+    if (toolBarHidden) w->viewModeToolBar->toggleViewAction()->trigger();
+    QCOMPARE(w->viewModeToolBar->isVisible(), !toolBarHidden);
     QDockWidget *docks[] = {w->favoritesDock, w->directoryTreeDock, w->propertiesDock, w->mapsDock};
     QList<bool> visible;
     for (QDockWidget *dock : docks)
@@ -402,7 +410,10 @@ void TestKeyFilter::fullScreenRoundTrip()
     QCOMPARE(spy.keys, QList<int>{Qt::Key_Escape});
     QVERIFY(!w->fullScreen);
 
-    type(*w, Qt::Key_F, Qt::ControlModifier);
+    if (toolBarHidden)
+        w->slotToggleFullScreen();
+    else
+        type(*w, Qt::Key_F, Qt::ControlModifier);
     QVERIFY(w->fullScreen);
     QVERIFY(w->windowState() & Qt::WindowFullScreen);
     QVERIFY(w->viewModeToolBar->isHidden());
@@ -429,7 +440,8 @@ void TestKeyFilter::fullScreenRoundTrip()
     }
     QVERIFY(!w->fullScreen);
     QVERIFY(!(w->windowState() & Qt::WindowFullScreen));
-    QVERIFY(w->viewModeToolBar->isVisible());
+    QCOMPARE(w->viewModeToolBar->isVisible(), !toolBarHidden);
+    QVERIFY(w->menuBar()->isVisible());
     for (int i = 0; i < 4; ++i)
         QCOMPARE(docks[i]->isVisible(), visible.at(i));
     QVERIFY(w->isActiveWindow());
