@@ -205,6 +205,8 @@ public:
     QPoint lastMousePos;
     bool doubleClicked = false;
     bool dragged = false;
+    // The button now held was pressed on the full-screen icon.
+    bool pressOnFullScreenIcon = false;
     int multiTouch = 0;
     int inputDeviceMode = 0; // the InputDeviceMode the overlay was built for
 

@@ -29,9 +29,13 @@ void CoverFlowBrowser::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     if (mainWindowFullScreen() && pos.x() >= width() - 32 && pos.y() <= 32) {
+        // The press, its moves and its release belong to the icon: they
+        // neither drag nor pick a cover.
+        pressOnFullScreenIcon = true;
         mainWindow->slotToggleFullScreen();
         return;
     }
+    pressOnFullScreenIcon = false;
     lastMousePos = pos;
     if (!hasCurrentCover()) return;
     if (event->button() == Qt::LeftButton) {
@@ -50,7 +54,7 @@ void CoverFlowBrowser::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     const int dx = pos.x() - lastMousePos.x();
-    if (event->buttons() & Qt::LeftButton) {
+    if ((event->buttons() & Qt::LeftButton) && !pressOnFullScreenIcon) {
         // At most one cover per move event.
         const int direction = CoverFlowMotion::dragDirection(dx, dragStep);
         if (direction != 0) {
@@ -76,6 +80,10 @@ void CoverFlowBrowser::mouseMoveEvent(QMouseEvent *event)
 void CoverFlowBrowser::mouseReleaseEvent(QMouseEvent *event)
 {
     dragClockRunning = false;
+    if (pressOnFullScreenIcon) {
+        pressOnFullScreenIcon = false;
+        return;
+    }
     if (event->button() != Qt::LeftButton) return;
     // The clock runs from the first move of the last drag, so a quick drag
     // flicks on.

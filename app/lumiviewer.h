@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QModelIndex>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -83,11 +84,11 @@ public:
     // from its first 6 bytes; false for anything but a regular file.
     static bool isMapFileForMesh(const QString &path, int vertexCount);
     // Sets the five map controls from a map just selected, without reaching
-    // the panel's slots. A spin box that now shows another value gives it
-    // back to the map, as if typed in (the threshold as the box rounds it,
-    // then the threshold rule), unless the map's value lies outside the
-    // box's range: the box then shows the nearest value it can hold and the
-    // map keeps its own. Without withClusterSize the cluster size box stays.
+    // the panel's slots. A value a spin box cannot hold goes back to the map
+    // as the box holds it, as if typed in (the threshold rounded to the
+    // box's decimals or clamped to its range, then the threshold rule; the
+    // cluster size clamped), so that the map is drawn with what the panel
+    // shows. Without withClusterSize the cluster size box stays.
     void showMapSettings(StatMapSettings &map, bool withClusterSize = true);
 
     // Thumbnails made from the views, for the cover a view shows: from the
@@ -253,10 +254,17 @@ private:
     void fillCoverFlowWithFolderFiles();
     void loadThumbnailsOfVisitedFolder();
     // Expands the directory tree to a folder and scrolls it into the middle;
-    // again whenever a folder on its branch has loaded, since rows that
-    // arrive later push it out of view.
+    // again as the folders of its branch load for the first time, since rows
+    // that arrive later push it out of view, until the user touches the tree.
     void bringTreeToFolder(const QString &path);
+    void showTreeFolder(const QModelIndex &index, bool makeCurrent);
+    void stopFollowingTreeFolder();
+    // Any press, wheel turn or key that reaches the tree ends the following.
+    void treeTouched(QObject *watched, const QEvent *event);
     QString treeFolderToShow;
+    QSet<QString> treeBranchToLoad;
+    // Every folder whose listing the tree's model has delivered.
+    QSet<QString> loadedTreeFolders;
 
     // Store.
     void takeFavoritesFromList();

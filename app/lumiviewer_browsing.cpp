@@ -19,6 +19,7 @@
 #include <QFileSystemModel>
 #include <QListWidget>
 #include <QMetaMethod>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -179,7 +180,7 @@ void LumiViewer::toggleShowLXFiles()
 void LumiViewer::clickedFolder(const QModelIndex &index)
 {
     // The user chose in the tree: it stays where the user left it.
-    treeFolderToShow.clear();
+    stopFollowingTreeFolder();
     if (thumbnailTimer->isActive()) thumbnailTimer->stop();
     WaitCursor wait;
     thumbnailFileForCurrentFolder();
@@ -239,29 +240,72 @@ void LumiViewer::clickedFavoriteFolder(QListWidgetItem *item)
 void LumiViewer::bringTreeToFolder(const QString &path)
 {
     const QModelIndex treeIndex = fileSystemModel->index(path, 0);
-    directoryTree->expand(treeIndex);
-    directoryTree->scrollTo(treeIndex, QAbstractItemView::PositionAtCenter);
-    directoryTree->setCurrentIndex(treeIndex);
-    directoryTree->resizeColumnToContents(0);
+    // Its parents too: the tree opens them by itself only while no other
+    // folder is still opening with its animation.
+    for (QModelIndex i = treeIndex; i.isValid(); i = i.parent())
+        directoryTree->expand(i);
+    showTreeFolder(treeIndex, true);
+
+    // The model fills the tree on a thread of its own: rows that arrive
+    // above the folder push it down. It is followed while the folders of
+    // its branch load for the first time, no longer.
     treeFolderToShow = fileSystemModel->filePath(treeIndex);
+    treeBranchToLoad.clear();
+    for (QModelIndex i = treeIndex; i.isValid(); i = i.parent()) {
+        const QString folder = fileSystemModel->filePath(i);
+        if (!loadedTreeFolders.contains(folder)) treeBranchToLoad.insert(folder);
+    }
+    if (treeBranchToLoad.isEmpty()) stopFollowingTreeFolder();
+}
+
+void LumiViewer::showTreeFolder(const QModelIndex &index, bool makeCurrent)
+{
+    // Up and down only: a deep folder centred sideways would lose the
+    // beginning of its name, and of its parents' names, at the left.
+    QScrollBar *sideways = directoryTree->horizontalScrollBar();
+    const int across = sideways->value();
+    directoryTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    // The tree scrolls to a new current row by itself, sideways too.
+    if (makeCurrent) directoryTree->setCurrentIndex(index);
+    directoryTree->resizeColumnToContents(0);
+    sideways->setValue(across);
+}
+
+void LumiViewer::stopFollowingTreeFolder()
+{
+    treeFolderToShow.clear();
+    treeBranchToLoad.clear();
+}
+
+void LumiViewer::treeTouched(QObject *watched, const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        break;
+    default:
+        return;
+    }
+    // The scroll bars and the viewport are the tree's descendants; a key
+    // reaches the tree only when it has the focus.
+    const auto *widget = qobject_cast<const QWidget *>(watched);
+    if (widget && (widget == directoryTree || directoryTree->isAncestorOf(widget)))
+        stopFollowingTreeFolder();
 }
 
 void LumiViewer::treeFolderLoaded(const QString &folder)
 {
-    // The model fills the tree on a thread of its own; rows that arrive above
-    // the folder push it down, so it is brought back into view whenever a
-    // folder on its branch has loaded.
-    if (treeFolderToShow.isEmpty()) return;
     const QString loaded = QDir::cleanPath(folder);
-    const bool onBranch =
-        treeFolderToShow == loaded ||
-        treeFolderToShow.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded
-                                                                      : loaded + QLatin1Char('/'));
-    if (!onBranch) return;
+    loadedTreeFolders.insert(loaded);
+    if (treeFolderToShow.isEmpty() || !treeBranchToLoad.remove(loaded)) return;
+    // The rows just added stand unsorted until the model sorts them on a
+    // timer; sorted now, the folder's row is where it stays.
+    fileSystemModel->sort(0, Qt::AscendingOrder);
     const QModelIndex treeIndex = fileSystemModel->index(treeFolderToShow, 0);
-    if (!treeIndex.isValid()) return;
-    directoryTree->scrollTo(treeIndex, QAbstractItemView::PositionAtCenter);
-    directoryTree->resizeColumnToContents(0);
+    if (treeIndex.isValid()) showTreeFolder(treeIndex, false);
+    if (treeBranchToLoad.isEmpty()) stopFollowingTreeFolder();
 }
 
 void LumiViewer::autoSelectFirstFavFolder()

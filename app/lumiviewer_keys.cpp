@@ -33,6 +33,7 @@ float applicationListFontSize()
 
 bool LumiViewer::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!treeFolderToShow.isEmpty()) treeTouched(watched, event);
     if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
     auto *press = static_cast<QKeyEvent *>(event);
     const int key = press->key();
@@ -80,7 +81,15 @@ bool LumiViewer::eventFilter(QObject *watched, QEvent *event)
 
     // Shift moves the strip from the side lists. The press is handed to the
     // strip's handler itself: sending it would bring it back here.
-    if ((modifiers & Qt::ShiftModifier) && CoverFlowBrowser::isStepKey(key)) {
+    if (!(modifiers & Qt::ShiftModifier)) return false;
+    if (key == Qt::Key_Underscore) {
+        // Shift turns the main keyboard's "-" into "_"; the user pressed "-".
+        QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, modifiers, QStringLiteral("-"),
+                        press->isAutoRepeat(), ushort(press->count()));
+        coverFlowBrowser->keyPressEvent(&minus);
+        return true;
+    }
+    if (CoverFlowBrowser::isStepKey(key)) {
         coverFlowBrowser->keyPressEvent(press);
         return true;
     }

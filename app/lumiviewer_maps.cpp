@@ -96,24 +96,23 @@ void LumiViewer::showMapSettings(StatMapSettings &map, bool withClusterSize)
     if (!thresholdSpinBox || !clusterSizeSpinBox || !clusterSizeCheckBox || !showPositiveCheckBox ||
         !showNegativeCheckBox)
         return;
+    // What the boxes show is what is drawn: a value the box cannot hold
+    // (rounded to its decimals, clamped to its range, not a number) goes
+    // back to the map as the box holds it, as if typed in.
     const double lower = double(map.lowerThreshold);
-    const bool thresholdFits =
-        lower >= thresholdSpinBox->minimum() && lower <= thresholdSpinBox->maximum();
-    const double shownThreshold = thresholdSpinBox->value();
     {
         const QSignalBlocker blocker(thresholdSpinBox);
         // Not a number shows as the lowest threshold.
         thresholdSpinBox->setValue(std::isnan(lower) ? thresholdSpinBox->minimum() : lower);
     }
-    if (thresholdFits && thresholdSpinBox->value() != shownThreshold) {
+    if (float(thresholdSpinBox->value()) != map.lowerThreshold) {
         map.lowerThreshold = float(thresholdSpinBox->value());
         map.fixThresholds();
     }
     if (withClusterSize) {
-        // A whole number the box can hold comes back unchanged; one beyond
-        // its range is only shown clamped.
         const QSignalBlocker blocker(clusterSizeSpinBox);
         clusterSizeSpinBox->setValue(map.clusterSize);
+        map.clusterSize = clusterSizeSpinBox->value();
     }
     // Check boxes set from code do not reach the panel's slots.
     clusterSizeCheckBox->setChecked(map.clusterCheck);

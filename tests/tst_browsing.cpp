@@ -21,11 +21,13 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QLockFile>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <QWheelEvent>
 
 #include <csignal>
 #include <linux/capability.h>
@@ -171,6 +173,9 @@ private slots:
     void favouriteOpensInItsMode();
     void missingFavouriteChangesNothing();
     void treeScrollsToTheFavouriteOnceLoaded();
+    void treeStopsFollowingOnceTheBranchLoaded();
+    void userTouchStopsTheTreeFollowing_data();
+    void userTouchStopsTheTreeFollowing();
     void draggedFavouriteOpensItsFolder_data();
     void draggedFavouriteOpensItsFolder();
 
@@ -535,6 +540,165 @@ void TestBrowsing::treeScrollsToTheFavouriteOnceLoaded()
     };
     QTRY_VERIFY(inSight());
     QCOMPARE(w->fileSystemModel->filePath(tree->currentIndex()), folder);
+}
+
+namespace {
+
+// Folders the tree's model reports loaded, from the window's start on (the
+// model's listings reach the window only through the event loop).
+struct LoadedFolders
+{
+    explicit LoadedFolders(QFileSystemModel *model) : spy(model, &QFileSystemModel::directoryLoaded)
+    {
+    }
+    bool has(const QString &folder) const
+    {
+        for (const QList<QVariant> &signal : spy)
+            if (signal.first().toString() == folder) return true;
+        return false;
+    }
+    int count(const QString &folder) const
+    {
+        int n = 0;
+        for (const QList<QVariant> &signal : spy)
+            n += signal.first().toString() == folder;
+        return n;
+    }
+    QSignalSpy spy;
+};
+
+// The folders from the root down to a folder, as the tree's model names them.
+QStringList branchOf(const QFileSystemModel *model, const QString &folder)
+{
+    QStringList branch;
+    for (QModelIndex i = model->index(folder); i.isValid(); i = i.parent())
+        branch.prepend(model->filePath(i));
+    return branch;
+}
+
+// Makes a folder with 300 subfolders that sort before "zz-favourite", and
+// that folder last; returns the favourite's path.
+QString crowdedFolder(const QDir &root, const QString &crowd)
+{
+    for (int i = 0; i < 300; ++i)
+        root.mkpath(QStringLiteral("%1/f%2").arg(crowd).arg(i, 3, 10, QLatin1Char('0')));
+    const QString favourite = root.filePath(crowd + QStringLiteral("/zz-favourite"));
+    root.mkpath(favourite);
+    return favourite;
+}
+
+} // namespace
+
+// Once every folder of its branch has loaded, the tree no longer follows the
+// favourite: a change in a watched folder (which the model lists anew) leaves
+// it where it is. Following never scrolls sideways: a deep favourite with
+// long names keeps the start of the names in sight.
+void TestBrowsing::treeStopsFollowingOnceTheBranchLoaded()
+{
+    QDir root(m_root.path());
+    const QString longName =
+        QStringLiteral("a-folder-name-long-enough-to-be-wider-than-the-dock-%1");
+    QString deep = QStringLiteral("deep");
+    for (int i = 0; i < 3; ++i)
+        deep += QLatin1Char('/') + longName.arg(i);
+    const QString folder = crowdedFolder(root, deep);
+    const QString crowd = QFileInfo(folder).path();
+
+    auto w = openWindow();
+    LoadedFolders loaded(w->fileSystemModel);
+    w->resize(1200, 750);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->favoriteFolders = {folder};
+    w->favoriteFolderModes = {3};
+    w->fillFavoriteFoldersList();
+    w->autoSelectFirstFavFolder();
+
+    QTreeView *tree = w->directoryTree;
+    const QStringList branch = branchOf(w->fileSystemModel, folder);
+    QCOMPARE(branch.last(), folder);
+    for (const QString &f : branch)
+        QTRY_VERIFY2_WITH_TIMEOUT(loaded.has(f), qPrintable(f), 20000);
+    QTRY_VERIFY(w->fileSystemModel->index(folder).row() >= 300);
+    const QRect row = tree->visualRect(w->fileSystemModel->index(folder));
+    QVERIFY(row.top() >= 0 && row.bottom() < tree->viewport()->height());
+    QVERIFY(tree->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(tree->horizontalScrollBar()->value(), 0);
+
+    // Scrolled away (not by the user), then the crowd changes.
+    tree->verticalScrollBar()->setValue(0);
+    const int listings = loaded.count(crowd);
+    QVERIFY(root.mkpath(crowd + QStringLiteral("/new")));
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count(crowd) > listings, 20000);
+    QTRY_VERIFY(w->fileSystemModel->index(crowd + QStringLiteral("/new")).isValid());
+    QCOMPARE(tree->verticalScrollBar()->value(), 0);
+    QCOMPARE(tree->horizontalScrollBar()->value(), 0);
+}
+
+void TestBrowsing::userTouchStopsTheTreeFollowing_data()
+{
+    QTest::addColumn<QString>("touch");
+    QTest::newRow("wheel") << "wheel";
+    QTest::newRow("scroll bar") << "scroll bar";
+    QTest::newRow("key") << "key";
+}
+
+// While the favourite's branch is still loading, a wheel turn, a click on
+// the scroll bar or a key in the tree ends the following: the rows that
+// arrive later do not pull the tree back to the favourite.
+void TestBrowsing::userTouchStopsTheTreeFollowing()
+{
+    QFETCH(QString, touch);
+    QDir root(m_root.path());
+    const QString tag =
+        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    // The first favourite's crowd, loaded first, fills the tree below the
+    // second's, so that there is room to scroll.
+    const QString first = crowdedFolder(root, QStringLiteral("touch-%1-z").arg(tag));
+    const QString second = crowdedFolder(root, QStringLiteral("touch-%1-a").arg(tag));
+    const QString secondCrowd = QFileInfo(second).path();
+
+    auto w = openWindow();
+    LoadedFolders loaded(w->fileSystemModel);
+    w->resize(1200, 750);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->favoriteFolders = {first, second};
+    w->favoriteFolderModes = {3, 3};
+    w->fillFavoriteFoldersList();
+    w->autoSelectFirstFavFolder();
+    QTreeView *tree = w->directoryTree;
+    for (const QString &f : branchOf(w->fileSystemModel, first))
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.has(f), 20000);
+    QTRY_VERIFY(w->fileSystemModel->index(first).row() >= 300);
+    QVERIFY(!loaded.has(secondCrowd));
+
+    // The second favourite; its crowd's listing reaches the window only
+    // after the touch, through the event loop.
+    w->favoritesList->setCurrentRow(1);
+    QVERIFY(QMetaObject::invokeMethod(w.get(), "clickedFavoriteFolder",
+                                      Q_ARG(QListWidgetItem *, w->favoritesList->item(1))));
+    QScrollBar *bar = tree->verticalScrollBar();
+    const int followed = bar->value();
+    if (touch == "wheel") {
+        const QPoint at = tree->viewport()->rect().center();
+        QWheelEvent wheel(at, tree->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tree->viewport(), &wheel);
+    } else if (touch == "scroll bar") {
+        // Below the handle, which stands near the top.
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          QPoint(bar->width() / 2, bar->height() * 9 / 10));
+    } else {
+        tree->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(tree, Qt::Key_PageDown);
+    }
+    const int touched = bar->value();
+    QVERIFY(touched != followed);
+
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.has(secondCrowd), 20000);
+    QTRY_VERIFY(w->fileSystemModel->index(second).row() >= 300);
+    QCOMPARE(bar->value(), touched);
 }
 
 void TestBrowsing::draggedFavouriteOpensItsFolder_data()

@@ -5,9 +5,14 @@
 #include "guitestmain.h"
 
 #include "coverflowbrowser.h"
+#include "docvmp.h"
+#include "docvmr.h"
 #include "lumiviewer.h"
+#include "lxstinterfaces.h"
 #include "viewers/meshoglviewer.h"
 #include "viewers/volumeoglviewer.h"
+#include "vmpwriter.h"
+#include "vmrwriter.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -17,6 +22,7 @@
 #include <QPainter>
 #include <QPointingDevice>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -83,6 +89,7 @@ private slots:
     void fontKeyUndoesTouchFont();
     void fullScreenRoundTrip_data();
     void fullScreenRoundTrip();
+    void stripIconOnlyLeavesFullScreen();
 
 private:
     std::unique_ptr<LumiViewer> openWindow(const QString &store = {});
@@ -96,12 +103,19 @@ void TestKeyFilter::initTestCase()
 {
     QVERIFY(m_root.isValid());
     QDir root(m_root.path());
-    for (const char *dir : {"strip", "fav1", "fav2", "tree"})
+    for (const char *dir : {"strip", "fav1", "fav2", "tree", "head"})
         QVERIFY(root.mkpath(dir));
     // The picture gives the strip a cover in picture mode too.
     for (const char *file : {"strip/s1.vmr", "strip/s2.vmr", "strip/s3.vmr", "strip/s4.vmr",
                              "strip/p.png", "fav1/f.vmr", "fav2/g.vmr", "fav2/h.vmr", "tree/t.vmr"})
         touch(root.filePath(file));
+    // A head and a map file over it, which the view can show.
+    QFile head(root.filePath("head/head.vmr"));
+    QVERIFY(head.open(QIODevice::WriteOnly));
+    head.write(writeVmr(syntheticHeadVolume(64)));
+    QFile maps(root.filePath("head/head.vmp"));
+    QVERIFY(maps.open(QIODevice::WriteOnly));
+    maps.write(writeVmp(sampleHeadVmp(64)));
 }
 
 // A shown, active window on the folder "strip" with its second cover
@@ -175,6 +189,12 @@ void TestKeyFilter::keyTable_data()
         << int(Tree) << int(Qt::Key_PageUp) << shift << false << -1 << -1 << QString();
     QTest::newRow("tree: Shift+Minus")
         << int(Tree) << int(Qt::Key_Minus) << shift << false << -1 << -1 << QString();
+    // Shift turns the main keyboard's "-" into "_".
+    QTest::newRow("tree: Shift+Underscore")
+        << int(Tree) << int(Qt::Key_Underscore) << shift << false << -1 << -1 << QString();
+    QTest::newRow("favourites: Shift+Underscore")
+        << int(FavouriteWithRow) << int(Qt::Key_Underscore) << shift << false << -1 << -1
+        << QString();
     QTest::newRow("tree: Right") << int(Tree) << int(Qt::Key_Right) << none << true << 0 << -1
                                  << QString();
     QTest::newRow("tree: Delete") << int(Tree) << int(Qt::Key_Delete) << none << true << 0 << -1
@@ -342,30 +362,38 @@ void TestKeyFilter::fontKeyUndoesTouchFont()
 
 void TestKeyFilter::fullScreenRoundTrip_data()
 {
-    QTest::addColumn<bool>("pictureMode"); // the map dock is then out of the window
-    QTest::addColumn<bool>("treeClosed");  // closed by the user beforehand
+    QTest::addColumn<bool>("pictureMode");   // the map dock is then out of the window
+    QTest::addColumn<bool>("treeClosed");    // closed by the user beforehand
+    QTest::addColumn<bool>("toolBarHidden"); // hidden by the user beforehand
     QTest::addColumn<QString>("leaveBy");
 
-    QTest::newRow("Escape") << false << false << "Escape";
-    QTest::newRow("Ctrl+F, tree closed") << false << true << "Ctrl+F";
-    QTest::newRow("pictures, Escape") << true << false << "Escape";
-    QTest::newRow("pictures, strip icon") << true << true << "icon";
+    QTest::newRow("Escape") << false << false << false << "Escape";
+    QTest::newRow("Ctrl+F, tree closed") << false << true << false << "Ctrl+F";
+    QTest::newRow("pictures, Escape") << true << false << false << "Escape";
+    QTest::newRow("pictures, strip icon") << true << true << false << "icon";
+    QTest::newRow("tool bar hidden, Escape") << false << false << true << "Escape";
+    QTest::newRow("tool bar hidden, strip icon") << false << true << true << "icon";
 }
 
 // Ctrl+F (the action's shortcut) enters full screen: tool bar, docks and
 // menu bar go, the strip shows its full-screen icon instead of the counter.
 // Escape, Ctrl+F (now the filter's, the action being hidden) and a click on
-// the strip's icon each leave it, bringing back exactly what was visible.
+// the strip's icon each leave it, bringing back exactly what was visible
+// and the menu bar.
 void TestKeyFilter::fullScreenRoundTrip()
 {
     QFETCH(bool, pictureMode);
     QFETCH(bool, treeClosed);
+    QFETCH(bool, toolBarHidden);
     QFETCH(QString, leaveBy);
 
     auto w = openWindow();
     QVERIFY(w);
     if (pictureMode) w->imagesAction->trigger();
     if (treeClosed) w->directoryTreeDock->close();
+    // Ctrl+F is then the filter's; a hidden action's shortcut is off.
+    if (toolBarHidden) w->viewModeToolBar->toggleViewAction()->trigger();
+    QCOMPARE(w->viewModeToolBar->isVisible(), !toolBarHidden);
     QDockWidget *docks[] = {w->favoritesDock, w->directoryTreeDock, w->propertiesDock, w->mapsDock};
     QList<bool> visible;
     for (QDockWidget *dock : docks)
@@ -382,7 +410,10 @@ void TestKeyFilter::fullScreenRoundTrip()
     QCOMPARE(spy.keys, QList<int>{Qt::Key_Escape});
     QVERIFY(!w->fullScreen);
 
-    type(*w, Qt::Key_F, Qt::ControlModifier);
+    if (toolBarHidden)
+        w->slotToggleFullScreen();
+    else
+        type(*w, Qt::Key_F, Qt::ControlModifier);
     QVERIFY(w->fullScreen);
     QVERIFY(w->windowState() & Qt::WindowFullScreen);
     QVERIFY(w->viewModeToolBar->isHidden());
@@ -409,13 +440,61 @@ void TestKeyFilter::fullScreenRoundTrip()
     }
     QVERIFY(!w->fullScreen);
     QVERIFY(!(w->windowState() & Qt::WindowFullScreen));
-    QVERIFY(w->viewModeToolBar->isVisible());
+    QCOMPARE(w->viewModeToolBar->isVisible(), !toolBarHidden);
+    QVERIFY(w->menuBar()->isVisible());
     for (int i = 0; i < 4; ++i)
         QCOMPARE(docks[i]->isVisible(), visible.at(i));
     QVERIFY(w->isActiveWindow());
     QCOMPARE(QApplication::focusWidget(), w.get());
     // Neither way of leaving went on to the strip.
     QCOMPARE(spy.keys, QList<int>{Qt::Key_Escape});
+}
+
+// A click on the strip's icon only leaves full screen: its release picks no
+// cover, so the volume on show is not loaded again and keeps its chosen map,
+// its cross and its zoom.
+void TestKeyFilter::stripIconOnlyLeavesFullScreen()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    const QModelIndex folder = w->fileSystemModel->index(path("head"));
+    QVERIFY(QMetaObject::invokeMethod(w.get(), "clickedFolder", Q_ARG(QModelIndex, folder)));
+    VolumeOGLViewer *view = w->volumeViewer;
+    QCOMPARE(w->viewerStack->currentWidget(), view);
+    auto *volumes = qobject_cast<DocVMRInterface *>(w->coreObject);
+    QVERIFY(volumes && volumes->numberOfVMRs() == 1);
+    DocVMR *volume = volumes->getVMR(0);
+    QCOMPARE(w->mapsList->count(), 1);
+    QListWidget *maps = w->mapsList;
+    QTest::mouseClick(maps->viewport(), Qt::LeftButton, {},
+                      maps->visualItemRect(maps->item(0)).center());
+    QVERIFY(volume->displayMaps);
+    w->subMapsList->setCurrentRow(1);
+    view->clickedSubMap(nullptr);
+    QCOMPARE(volume->displayMaps->selectedMaps.first(), 1);
+    view->crossX = 10;
+    view->crossY = 20;
+    view->crossZ = 30;
+    view->zoom = 2.5;
+    view->rebuildSliceView(true, view->showLabels, view->showCrossLines);
+
+    CoverFlowBrowser *strip = w->coverFlowBrowser;
+    QSignalSpy inspected(strip, &CoverFlowBrowser::LXFileForInspectionChanged);
+    type(*w, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(w->fullScreen);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() - 10, 5));
+    QVERIFY(!w->fullScreen);
+
+    QCOMPARE(inspected.count(), 0);
+    QCOMPARE(strip->currentCoverIndex, 0);
+    QCOMPARE(volumes->getVMR(0), volume);
+    QVERIFY(volume->displayMaps);
+    QCOMPARE(volume->displayMaps->selectedCount, 1);
+    QCOMPARE(volume->displayMaps->selectedMaps.first(), 1);
+    QCOMPARE(w->subMapsList->currentRow(), 1);
+    QCOMPARE(QList<int>({view->crossX, view->crossY, view->crossZ}), QList<int>({10, 20, 30}));
+    QCOMPARE(view->zoom, 2.5);
 }
 
 LX_GUI_TEST_MAIN(TestKeyFilter)

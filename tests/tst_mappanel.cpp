@@ -3,8 +3,8 @@
 // generations and their maps over the three tiles, and the four controls,
 // which reach the view on show.
 
-#include "guitestmain.h"
 #include "fixturefolder.h"
+#include "guitestmain.h"
 
 #include "docsmp.h"
 #include "docsrf.h"
@@ -132,8 +132,8 @@ private slots:
     void fileNoReaderTakesKeepsListsAndPicture();
     void loadedFileReplacesTheMapsBefore_data();
     void loadedFileReplacesTheMapsBefore();
-    void controlsShowTheMapButKeepValuesBeyondTheirRange_data();
-    void controlsShowTheMapButKeepValuesBeyondTheirRange();
+    void controlsShowWhatTheMapIsDrawnWith_data();
+    void controlsShowWhatTheMapIsDrawnWith();
     void controlsReachTheViewOnShow_data();
     void controlsReachTheViewOnShow();
     void signBoxesGiveTheSignMode_data();
@@ -419,48 +419,94 @@ void TestMapPanel::loadedFileReplacesTheMapsBefore()
     QCOMPARE(mapPixels(view->grabFramebuffer(), Tiles[0]), 0);
 }
 
-void TestMapPanel::controlsShowTheMapButKeepValuesBeyondTheirRange_data()
+void TestMapPanel::controlsShowWhatTheMapIsDrawnWith_data()
 {
+    QTest::addColumn<QString>("kind"); // "newer volume", "older volume" or "surface"
     QTest::addColumn<float>("threshold");
-    QTest::addColumn<int>("clusterSize"); // of the newer-format map
+    QTest::addColumn<int>("clusterSize");  // as the file holds it
+    QTest::addColumn<double>("boxBefore"); // the threshold box before the map is chosen
     QTest::addColumn<double>("shownThreshold");
     QTest::addColumn<int>("shownClusterSize");
-    QTest::addColumn<float>("keptThreshold");
-    QTest::addColumn<int>("keptClusterSize"); // in volume voxels
-    QTest::newRow("within range, threshold rounded") << 4.004f << 10 << 4.0 << 270 << 4.0f << 270;
-    QTest::newRow("cluster size beyond the box") << 5.0f << 500 << 5.0 << 10000 << 5.0f << 13500;
-    QTest::newRow("threshold beyond the box") << 1500.0f << 10 << 1000.0 << 270 << 1500.0f << 270;
+    // Newer-format maps: the cluster size in map voxels, 27 volume voxels
+    // each on the sample grid.
+    QTest::newRow("newer: within range, threshold rounded")
+        << "newer volume" << 4.004f << 10 << 2.0 << 4.0 << 270;
+    QTest::newRow("newer: display cluster size beyond the box")
+        << "newer volume" << 5.0f << 500 << 2.0 << 5.0 << 10000;
+    QTest::newRow("newer: threshold beyond the box")
+        << "newer volume" << 1500.0f << 10 << 2.0 << 1000.0 << 270;
+    QTest::newRow("newer: threshold beyond the box, which shows its top already")
+        << "newer volume" << 1500.0f << 10 << 1000.0 << 1000.0 << 270;
+    QTest::newRow("older: both beyond the boxes")
+        << "older volume" << 1500.0f << 13500 << 2.0 << 1000.0 << 10000;
+    QTest::newRow("older: threshold rounded, which the box shows already")
+        << "older volume" << 4.004f << 10 << 4.0 << 4.0 << 10;
+    QTest::newRow("surface: both beyond the boxes")
+        << "surface" << 1500.0f << 13500 << 2.0 << 1000.0 << 10000;
+    QTest::newRow("surface: threshold beyond the box, which shows its top already")
+        << "surface" << 1500.0f << 10 << 1000.0 << 1000.0 << 10;
 }
 
-// Selecting a map shows its threshold and cluster size in the controls; a
-// threshold the box rounds comes back to the map, while a value beyond a
-// box's range is shown clamped and the map keeps its own.
-void TestMapPanel::controlsShowTheMapButKeepValuesBeyondTheirRange()
+// Choosing a map shows its threshold and cluster size in the controls, and
+// the map is drawn with what they show: a value a box cannot hold (rounded to
+// its decimals, or beyond its range) goes back to the map as the box holds
+// it, also when the box showed that value already.
+void TestMapPanel::controlsShowWhatTheMapIsDrawnWith()
 {
+    QFETCH(QString, kind);
     QFETCH(float, threshold);
     QFETCH(int, clusterSize);
+    QFETCH(double, boxBefore);
     QFETCH(double, shownThreshold);
     QFETCH(int, shownClusterSize);
-    QFETCH(float, keptThreshold);
-    QFETCH(int, keptClusterSize);
     openWindowWithHead();
     LumiViewer &w = *m_window;
-    VmpV6Content vmp = sampleHeadVmpV6(HeadSize);
-    vmp.maps[0].lowerThreshold = threshold;
-    vmp.maps[0].upperThreshold = 2000.0f;
-    vmp.maps[0].clusterSize = clusterSize;
-    // Beside the folder, so that no other test lists it.
+    // Beside the folder, so that no other test lists them.
     QVERIFY(QDir().mkpath(path("aside")));
-    QVERIFY(writeFileBytes(path("aside/settings.vmp"), writeVmpV6(vmp)));
-    w.thresholdSpinBox->setValue(2.0);
+    QString file;
+    if (kind == "newer volume") {
+        VmpV6Content vmp = sampleHeadVmpV6(HeadSize);
+        vmp.maps[0].lowerThreshold = threshold;
+        vmp.maps[0].upperThreshold = 2000.0f;
+        vmp.maps[0].clusterSize = clusterSize;
+        file = path("aside/settings.vmp");
+        QVERIFY(writeFileBytes(file, writeVmpV6(vmp)));
+    } else if (kind == "older volume") {
+        VmpContent vmp = sampleHeadVmp(HeadSize);
+        vmp.maps[0].lowerThreshold = threshold;
+        vmp.maps[0].upperThreshold = 2000.0f;
+        vmp.maps[0].clusterSize = clusterSize;
+        file = path("aside/settings_older.vmp");
+        QVERIFY(writeFileBytes(file, writeVmp(vmp)));
+    } else {
+        SmpContent smp = sampleSurfaceMaps(syntheticBrainMesh(160, 240));
+        smp.maps[0].mapType = 1;
+        smp.maps[0].lowerThreshold = threshold;
+        smp.maps[0].upperThreshold = 2000.0f;
+        smp.maps[0].clusterSize = clusterSize;
+        file = path("aside/settings.smp");
+        QVERIFY(writeFileBytes(file, writeSmp(smp)));
+        QVERIFY(loadMesh(QStringLiteral("brain.srf")));
+    }
+    w.thresholdSpinBox->setValue(boxBefore);
     w.clusterSizeSpinBox->setValue(1);
-    w.volumeViewer->loadMapFile(path("aside/settings.vmp"));
+
+    const StatMapSettings *map = nullptr;
+    if (kind == "surface") {
+        w.meshViewer->loadMapFile(file);
+        const DocSMP *set = meshOf(w)->surfaceMaps;
+        QVERIFY(set && set->selectedCount == 1);
+        map = set->selectedMap(0);
+    } else {
+        w.volumeViewer->loadMapFile(file);
+        map = displayedMap(w);
+    }
+    QVERIFY(map);
     QCOMPARE(w.thresholdSpinBox->value(), shownThreshold);
     QCOMPARE(w.clusterSizeSpinBox->value(), shownClusterSize);
-    const VMPMap *map = displayedMap(w);
-    QVERIFY(map);
-    QCOMPARE(map->lowerThreshold, keptThreshold);
-    QCOMPARE(map->clusterSize, keptClusterSize);
+    QCOMPARE(map->lowerThreshold, float(shownThreshold));
+    QCOMPARE(map->clusterSize, shownClusterSize);
+    QVERIFY(map->upperThreshold > map->lowerThreshold);
 }
 
 void TestMapPanel::controlsReachTheViewOnShow_data()

@@ -193,8 +193,8 @@ void TestMeshMaps::settersRecolourAtOnce()
 
 // Selecting a map sets the panel's five controls from it without reaching
 // the panel's slots; a threshold the spin box rounds comes back to the map,
-// and the threshold rule follows, while a cluster size beyond the box's
-// range is shown clamped and stays the map's own.
+// and the threshold rule follows, and so does a cluster size beyond the
+// box's range, as the box holds it.
 void TestMeshMaps::panelHoldsTheSelectedMapsSettings()
 {
     SmpContent smp = sampleSurfaceMaps(m_brain);
@@ -216,7 +216,7 @@ void TestMeshMaps::panelHoldsTheSelectedMapsSettings()
     QCOMPARE(first->lowerThreshold, 4.0f);
     QCOMPARE(first->upperThreshold, 4.005f); // still above the lower one
     QCOMPARE(m_window->clusterSizeSpinBox->value(), 10000);
-    QCOMPARE(first->clusterSize, 20000);
+    QCOMPARE(first->clusterSize, 10000);
     QVERIFY(!m_window->clusterSizeCheckBox->isChecked());
     QVERIFY(m_window->showPositiveCheckBox->isChecked());
     QVERIFY(m_window->showNegativeCheckBox->isChecked());

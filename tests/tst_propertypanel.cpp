@@ -18,7 +18,6 @@
 
 #include <QAction>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QImage>
 #include <QListWidget>
@@ -127,6 +126,8 @@ class TestPropertyPanel : public QObject
 private slots:
     void initTestCase();
 
+    void labels_data();
+    void labels();
     void sizeRows_data();
     void sizeRows();
     void indexMinusOneAndUnknownDimensionsClear();
@@ -165,6 +166,82 @@ std::unique_ptr<LumiViewer> TestPropertyPanel::openWindow()
     auto w = std::make_unique<LumiViewer>();
     w->storeFolder = path(QStringLiteral("store"));
     return w;
+}
+
+void TestPropertyPanel::labels_data()
+{
+    // Each browser's groups in order, each followed by its rows (indented).
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("tree");
+    QTest::newRow("pictures") << 1
+                              << QStringList{"File Properties",  "  Name",   "  Folder", "  Size",
+                                             "Image Properties", "  Width:", "  Height:"};
+    QTest::newRow("suite files") << 3
+                                 << QStringList{"File Properties",
+                                                "  Name",
+                                                "  Folder",
+                                                "  Size",
+                                                "VMR Info / Talairach Coords",
+                                                "  Dims X/Y/Z",
+                                                "  X",
+                                                "  Y",
+                                                "  Z",
+                                                "SRF Header",
+                                                "  Type",
+                                                "  No. of vertices",
+                                                "  Mean no. of neighbors",
+                                                "  No. of triangles",
+                                                "  No. of edges",
+                                                "  Mean edge length"};
+    QTest::newRow("raw MRI") << 2
+                             << QStringList{"File Properties",
+                                            "  Name",
+                                            "  Folder",
+                                            "  Size",
+                                            "DICOM Header",
+                                            "  No. of rows",
+                                            "  No. of columns",
+                                            "  Pixel spacing",
+                                            "  Slice thickness",
+                                            "  Spacing bw slices",
+                                            "  Bits allocated",
+                                            "  Repetition time",
+                                            "  Series number",
+                                            "  Acquisition number",
+                                            "  Instance number",
+                                            "  Patient position",
+                                            "  Image position patient",
+                                            "  Image orientation patient",
+                                            "  Image type",
+                                            "  Modality",
+                                            "  Manufacturer",
+                                            "  Manufacturers model name",
+                                            "  Magnetic field strength",
+                                            "  Institution name",
+                                            "  Study description",
+                                            "  Series description",
+                                            "  Patients name",
+                                            "  Byte order"};
+}
+
+// The browser of each mode shows its groups and rows with these labels, in
+// this order.
+void TestPropertyPanel::labels()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, tree);
+    auto w = openWindow();
+    const LxTreePropertyBrowser *browsers[3] = {w->picturePropertyBrowser, w->dicomPropertyBrowser,
+                                                w->lxPropertyBrowser};
+    const QTreeWidget *shown = browsers[mode - 1]->treeWidget();
+    QStringList labels;
+    for (int g = 0; g < shown->topLevelItemCount(); ++g) {
+        const QTreeWidgetItem *group = shown->topLevelItem(g);
+        labels << group->text(0);
+        for (int r = 0; r < group->childCount(); ++r)
+            labels << QStringLiteral("  ") + group->child(r)->text(0);
+    }
+    QCOMPARE(labels, tree);
 }
 
 void TestPropertyPanel::sizeRows_data()
@@ -353,9 +430,11 @@ void TestPropertyPanel::volumeRowsFollowTheVolumeAndItsCross()
 }
 
 // A cross that moves fast has the rows take every text at once, while the
-// tree on show repaints at most once an interval and always once more after
-// the last move, showing the last texts; a single move after a quiet spell
-// shows without waiting for an interval.
+// tree on show repaints at most once an interval and once more when the
+// interval ends, showing the last texts; a single move after a quiet spell
+// shows without waiting for an interval. The interval is made long here,
+// and pending repaints are carried out after each move, so that what is
+// painted does not depend on how fast the machine runs.
 void TestPropertyPanel::fastCrossMovesRepaintTheTreeCoalesced()
 {
     const QString file = path(QStringLiteral("moves.vmr"));
@@ -370,50 +449,58 @@ void TestPropertyPanel::fastCrossMovesRepaintTheTreeCoalesced()
     QVERIFY(w->lxPropertyBrowser->isExpanded(w->vmrGroupItem));
     VolumeOGLViewer *view = w->volumeViewer;
     RepaintCoalescer *coalescer = w->crossRowsRepaint;
-    const int interval = coalescer->interval();
-    QCOMPARE(interval, 100);
+    QCOMPARE(coalescer->interval(), 100);
+    coalescer->setInterval(3600 * 1000);
+    coalescer->flush();
     // Row X shows the cross's z (plain voxel rows: z, x, y).
     QTreeWidgetItem *rowX = w->lxPropertyBrowser->treeWidget()->topLevelItem(1)->child(1);
     PaintLog log(w->lxPropertyBrowser->treeWidget()->viewport(), rowX);
+    // What the window system asks for once the event loop runs: every
+    // widget marked for repainting paints now.
+    auto paintPending = [&w] {
+        QCoreApplication::sendPostedEvents();
+        QEvent request(QEvent::UpdateRequest);
+        QApplication::sendEvent(w.get(), &request);
+    };
     auto move = [&](Qt::Key key) {
         ++log.moves;
         QTest::keyClick(view, key);
+        paintPending();
     };
+    paintPending();
 
-    // A quiet spell, then one move: not held back, and painted.
-    QTest::qWait(3 * interval);
+    // Quiet: one move is not held back, and painted.
     QVERIFY(!coalescer->holding());
+    const int paintsBefore = log.paints;
     move(Qt::Key_Left);
     QCOMPARE(valueOf(w->vmrXProperty), QStringLiteral("5"));
     QVERIFY(!coalescer->holding());
-    QTRY_COMPARE_WITH_TIMEOUT(log.lastShown, QStringLiteral("5"), 10 * interval);
+    QVERIFY(log.paints > paintsBefore);
+    QCOMPARE(log.lastShown, QStringLiteral("5"));
     QCOMPARE(log.movesAtLastPaint, 1);
 
-    // A burst as a held key makes: back and forth between 4 and 5, then on
-    // to 6. Every move sets the rows; the tree waits.
-    const int paintsBefore = log.paints;
-    bool held = false;
-    QElapsedTimer burst;
-    burst.start();
+    // A burst as a held key makes, within the interval the move opened:
+    // back and forth between 4 and 5, then on to 6. Every move sets the
+    // rows; the tree waits.
+    const int paintsAfterFirst = log.paints;
     for (int i = 0; i < 40; ++i) {
         move(i % 2 ? Qt::Key_Left : Qt::Key_Right);
         QCOMPARE(valueOf(w->vmrXProperty), QString::number(i % 2 ? 5 : 4));
         QCOMPARE(rowX->text(1), valueOf(w->vmrXProperty));
-        held |= coalescer->holding();
-        QTest::qWait(5);
+        QVERIFY(coalescer->holding());
     }
     move(Qt::Key_Left);
     QCOMPARE(valueOf(w->vmrXProperty), QStringLiteral("6"));
-    const qint64 burstMs = burst.elapsed();
-    QVERIFY(held);
-    const int burstPaints = log.paints - paintsBefore;
-    QVERIFY2(burstPaints <= burstMs / interval + 2,
-             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(burstPaints).arg(burstMs)));
+    QCOMPARE(log.paints, paintsAfterFirst);
+    QCOMPARE(log.lastShown, QStringLiteral("5"));
 
-    // The last texts show when the interval ends.
-    QTRY_COMPARE_WITH_TIMEOUT(log.movesAtLastPaint, log.moves, 10 * interval);
+    // The interval ends (now, at its new length): the last texts show.
+    coalescer->setInterval(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!coalescer->holding(), 10000);
+    paintPending();
+    QVERIFY(log.paints > paintsAfterFirst);
+    QCOMPARE(log.movesAtLastPaint, log.moves);
     QCOMPARE(log.lastShown, QStringLiteral("6"));
-    QTRY_VERIFY_WITH_TIMEOUT(!coalescer->holding(), 10 * interval);
 }
 
 void TestPropertyPanel::meshType_data()
