@@ -39,10 +39,12 @@ bool LumiViewer::eventFilter(QObject *watched, QEvent *event)
     const int key = press->key();
     const Qt::KeyboardModifiers modifiers = press->modifiers();
 
-    if (key == Qt::Key_Escape || (key == Qt::Key_F && (modifiers & Qt::ControlModifier))) {
-        // Outside full screen Ctrl+F is the action's shortcut; in full
-        // screen the tool bar that carries the action is hidden.
-        if (!fullScreen) return false;
+    const bool controlF = key == Qt::Key_F && (modifiers & Qt::ControlModifier);
+    if (key == Qt::Key_Escape || controlF) {
+        // Ctrl+F is the action's shortcut while the tool bar that carries
+        // the action is visible; in full screen, or when the user has hidden
+        // the tool bar, the shortcut is off and Ctrl+F is the filter's.
+        if (!fullScreen && (!controlF || viewModeToolBar->isVisible())) return false;
         slotToggleFullScreen();
         return true;
     }

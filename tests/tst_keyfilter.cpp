@@ -373,6 +373,7 @@ void TestKeyFilter::fullScreenRoundTrip_data()
     QTest::newRow("pictures, strip icon") << true << true << false << "icon";
     QTest::newRow("tool bar hidden, Escape") << false << false << true << "Escape";
     QTest::newRow("tool bar hidden, strip icon") << false << true << true << "icon";
+    QTest::newRow("tool bar hidden, Ctrl+F") << false << false << true << "Ctrl+F";
 }
 
 // Ctrl+F (the action's shortcut) enters full screen: tool bar, docks and
@@ -391,7 +392,6 @@ void TestKeyFilter::fullScreenRoundTrip()
     QVERIFY(w);
     if (pictureMode) w->imagesAction->trigger();
     if (treeClosed) w->directoryTreeDock->close();
-    // Ctrl+F is then the filter's; a hidden action's shortcut is off.
     if (toolBarHidden) w->viewModeToolBar->toggleViewAction()->trigger();
     QCOMPARE(w->viewModeToolBar->isVisible(), !toolBarHidden);
     QDockWidget *docks[] = {w->favoritesDock, w->directoryTreeDock, w->propertiesDock, w->mapsDock};
@@ -410,10 +410,9 @@ void TestKeyFilter::fullScreenRoundTrip()
     QCOMPARE(spy.keys, QList<int>{Qt::Key_Escape});
     QVERIFY(!w->fullScreen);
 
-    if (toolBarHidden)
-        w->slotToggleFullScreen();
-    else
-        type(*w, Qt::Key_F, Qt::ControlModifier);
+    // With the tool bar hidden its action's shortcut is off: the filter
+    // takes Ctrl+F.
+    type(*w, Qt::Key_F, Qt::ControlModifier);
     QVERIFY(w->fullScreen);
     QVERIFY(w->windowState() & Qt::WindowFullScreen);
     QVERIFY(w->viewModeToolBar->isHidden());
