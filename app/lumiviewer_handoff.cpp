@@ -10,7 +10,6 @@
 #include "applicationlink.h"
 #include "docsrf.h"
 #include "docvmr.h"
-#include "lxstinterfaces.h"
 #include "lxstpathblock.h"
 #include "pathhelpers.h"
 #include "viewers/meshoglviewer.h"

@@ -7,7 +7,6 @@
 #include "bytecursor.h"
 #include "docsrf.h"
 #include "folderscan.h"
-#include "lxstinterfaces.h"
 #include "statmapsettings.h"
 #include "viewers/meshoglviewer.h"
 #include "viewers/volumeoglviewer.h"
