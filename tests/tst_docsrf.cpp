@@ -1,9 +1,9 @@
 #include "docsrf.h"
+#include "fixturefolder.h"
 #include "lxstcore.h"
 #include "srfneighbors.h"
 #include "srfwriter.h"
 #include "vmrwriter.h"
-#include "fixturefolder.h"
 
 #include <QTest>
 
@@ -262,6 +262,22 @@ void TestDocSRF::edgeStatistics_data()
         s.colorCodes = {0, 0, 0};
         s.rings = {{1, 2}, {2}, {1}};
         QTest::newRow("one-sided rings") << writeSrf(s) << 3 << 3.0 << 5.0 << 4.0;
+    }
+    {
+        // Vertex 1 is hidden; 0 lists 1, 3 and 4, 2 lists 0 and 3, 3 lists 2
+        // and 4, 4 lists 2 and 0, and hidden 1 lists 2 and 4. Counted: 0-3,
+        // 0-4, 2-3 and 3-4 (lengths 3, 7, sqrt 13, sqrt 58). Not counted: the
+        // edges with the hidden end, those of the hidden vertex's own ring,
+        // and 2-0 and 4-2, listed only at their higher end.
+        SrfContent s;
+        s.x = {0, 1, 0, 3, 0};
+        s.y = {0, 0, 2, 0, 0};
+        s.z = {0, 0, 0, 0, 7};
+        s.colorCodes = {0, -1, 0, 0, 0};
+        s.rings = {{1, 3, 4}, {2, 4}, {0, 3}, {2, 4}, {2, 0}};
+        QTest::newRow("hidden vertex and one-sided rings")
+            << writeSrf(s) << 4 << 3.0 << std::sqrt(58.0)
+            << (3 + 7 + std::sqrt(13.0) + std::sqrt(58.0)) / 4;
     }
 }
 
