@@ -112,14 +112,24 @@ bool DocSRF::read(QIODevice *device, const QString &path)
     const float version = in.f32();
     meshType = in.i32();
     if (meshType >= 0) {
+        // The counts and the centre, then the geometry: per vertex three
+        // coordinates, three normal components, a colour code and a ring
+        // count; per triangle three corners; the two colours from version 1
+        // on. All of it must be in the file, and each count is checked
+        // against it before anything is allocated for it; only what follows
+        // the triangles may be missing.
+        if (!in.fits(5, 4)) return false;
         const qint32 vCount = in.i32();
         const qint32 tCount = in.i32();
         centerX = in.f32();
         centerY = in.f32();
         centerZ = in.f32();
-        // Counts are checked against the bytes left before anything is
-        // allocated for them; a file cut short further on still loads.
-        if (!in.fits(vCount, 4) || !in.fits(tCount, 12)) return false;
+        if (vCount < 0 || tCount < 0) return false;
+        const qint64 fixedBytes =
+            qint64(vCount) * 32 + qint64(tCount) * 12 + (version >= 1.0f ? 32 : 0);
+        if (fixedBytes > in.remaining()) return false;
+        // The most the ring entries can take.
+        const qint64 ringBytes = in.remaining() - fixedBytes;
         vertexCount = vCount;
         triangleCount = tCount;
 
@@ -138,7 +148,8 @@ bool DocSRF::read(QIODevice *device, const QString &path)
             // A closed mesh has about six neighbours a vertex; never more
             // than the bytes left can hold.
             neighbors->lists.start(size_t(vCount),
-                                   size_t(qMin<qint64>(in.remaining() / 4, qint64(vCount) * 7)));
+                                   size_t(qMin<qint64>(ringBytes / 4, qint64(vCount) * 7)),
+                                   size_t(ringBytes / 4));
         } catch (const std::bad_alloc &) {
             std::exit(1);
         }
@@ -154,13 +165,17 @@ bool DocSRF::read(QIODevice *device, const QString &path)
         readArray32(in, colorCodes, vCount, byValue);
 
         try {
+            // The ring counts still to come and the triangles must stay in
+            // the file after each ring.
+            qint64 due = qint64(vCount) * 4 + qint64(tCount) * 12;
             for (qint32 i = 0; i < vCount; ++i) {
                 const qint32 n = in.i32();
+                due -= 4;
                 if (n <= 0) { // count 0, empty ring
                     neighbors->lists.appendRing(0);
                     continue;
                 }
-                if (n > MaxRingLength || !in.fits(n, 4)) return false;
+                if (n > MaxRingLength || qint64(n) * 4 > in.remaining() - due) return false;
                 qint32 *ring = neighbors->lists.appendRing(size_t(n));
                 // Most rings lie whole in the cursor's window.
                 const char *bytes = byValue ? nullptr : in.take(qint64(n) * 4);

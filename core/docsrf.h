@@ -24,8 +24,10 @@ class SRFNeighbors;
 // geometry: no arrays, no rings, and the normals, statistics and colouring do
 // nothing.
 //
-// Memory for a size that the file was checked to hold but that cannot be had
-// ends the process with exit code 1.
+// Every count is checked against the bytes the file must hold for it before
+// anything is allocated for it, so a mesh's blocks never take much more than
+// its file. Memory for a size that the file was checked to hold but that
+// cannot be had ends the process with exit code 1.
 class DocSRF
 {
 public:
@@ -34,8 +36,11 @@ public:
     DocSRF(const DocSRF &) = delete;
     DocSRF &operator=(const DocSRF &) = delete;
 
-    // Reads a .srf file. False when it cannot be opened, or when a count in
-    // it is more than the file could hold or an index lies outside the mesh.
+    // Reads a .srf file. False when it cannot be opened, when a count in it
+    // is more than the file could hold, when its geometry (the counts, the
+    // vertices, normals, colours, colour codes, rings and triangles) is not
+    // all in the file, or when an index lies outside the mesh. What follows
+    // the triangles (strips, the second surface's name) may be missing.
     bool load(const QString &path);
     // The same over an open device positioned at the start of the mesh; path
     // becomes fileName.

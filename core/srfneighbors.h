@@ -45,13 +45,16 @@ public:
     const qint32 *values() const { return m_values.get(); }
     std::size_t valueCount() const { return m_count; }
 
-    // Building, in vertex order: start(vertexCount, expectedValues), then for
-    // each vertex appendRing(n) (n may be 0) and fill the returned slots.
+    // Building, in vertex order: start(vertexCount, expectedValues,
+    // maxValues), then for each vertex appendRing(n) (n may be 0, and the
+    // entries of all rings together never more than maxValues) and fill the
+    // returned slots. The table never holds room for more than maxValues.
     // Throws std::bad_alloc when the memory cannot be had.
-    void start(std::size_t vertexCount, std::size_t expectedValues)
+    void start(std::size_t vertexCount, std::size_t expectedValues, std::size_t maxValues)
     {
         m_values.reset(expectedValues > 0 ? allocateValues(expectedValues) : nullptr);
         m_capacity = expectedValues;
+        m_limit = std::max(maxValues, expectedValues);
         m_count = 0;
         m_starts.assign(1, 0);
         m_starts.reserve(vertexCount + 1);
@@ -64,7 +67,7 @@ public:
         m_starts.push_back(qint64(m_count));
         return ring;
     }
-    // Vertices not reached (a file cut short) get empty rings.
+    // Vertices not reached get empty rings.
     void finish(std::size_t vertexCount)
     {
         while (m_starts.size() < vertexCount + 1)
@@ -74,7 +77,8 @@ public:
 private:
     void grow(std::size_t n)
     {
-        const std::size_t capacity = std::max(2 * m_capacity, m_count + n);
+        const std::size_t capacity =
+            std::min(std::max(2 * m_capacity, m_count + n), std::max(m_limit, m_count + n));
         std::unique_ptr<qint32[], LargeBlock::Release> values(allocateValues(capacity));
         if (m_count > 0) std::memcpy(values.get(), m_values.get(), m_count * sizeof(qint32));
         m_values = std::move(values);
@@ -90,6 +94,7 @@ private:
 
     std::unique_ptr<qint32[], LargeBlock::Release> m_values;
     std::size_t m_capacity = 0;
+    std::size_t m_limit = 0;
     std::size_t m_count = 0;
     std::vector<qint64, LargeBlockAllocator<qint64>> m_starts;
 };

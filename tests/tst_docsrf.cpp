@@ -1,5 +1,6 @@
 #include "docsrf.h"
 #include "fixturefolder.h"
+#include "largeblock.h"
 #include "lxstcore.h"
 #include "srfneighbors.h"
 #include "srfwriter.h"
@@ -8,6 +9,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -54,7 +56,11 @@ private slots:
     void saveAndRestoreColours();
     void secondVertexSet_data();
     void secondVertexSet();
-    void damagedButLoadable();
+    void negativeRingCount();
+    void cutShort_data();
+    void cutShort();
+    void countsTakeNoMoreMemoryThanTheFile_data();
+    void countsTakeNoMoreMemoryThanTheFile();
     void failures_data();
     void failures();
     void coreReplacesMesh();
@@ -408,9 +414,8 @@ void TestDocSRF::secondVertexSet()
     }
 }
 
-// A negative ring count is an empty ring, and a file cut short after its
-// counts, or even before them, loads with the missing values 0.
-void TestDocSRF::damagedButLoadable()
+// A negative ring count is an empty ring.
+void TestDocSRF::negativeRingCount()
 {
     SrfContent s = tetrahedron();
     s.ringCounts = {3, 3, 3, 3, -5};
@@ -419,27 +424,107 @@ void TestDocSRF::damagedButLoadable()
     QVERIFY(doc.load(write(writeSrf(s))));
     QCOMPARE(doc.neighbors->counts[4], qint16(0));
     QCOMPARE(doc.colorCodes[4], -10000);
+}
 
+void TestDocSRF::cutShort_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<bool>("strips");
+    // Where the blocks of the tetrahedron's file start: 5 vertices, 4
+    // triangles, rings of 3, 3, 3, 3 and 0 entries, a strip of 5.
+    const int coordinates = 28, normals = coordinates + 60, colours = normals + 60;
+    const int codes = colours + 32, rings = codes + 20, triangles = rings + 4 * 16 + 4;
+    const int strips = triangles + 48, name = strips + 4 + 20;
+    QTest::newRow("empty file") << 0 << false << false;
+    QTest::newRow("in the mesh type") << 6 << false << false;
+    QTest::newRow("in the counts") << 10 << false << false;
+    QTest::newRow("in the centre") << 24 << false << false;
+    QTest::newRow("in the x coordinates") << coordinates + 8 << false << false;
+    QTest::newRow("in the z coordinates") << coordinates + 40 + 6 << false << false;
+    QTest::newRow("in the normals") << normals + 30 << false << false;
+    QTest::newRow("a byte short of the normals") << colours - 1 << false << false;
+    QTest::newRow("in the colours") << colours + 12 << false << false;
+    QTest::newRow("in the colour codes") << codes + 10 << false << false;
+    QTest::newRow("in a ring count") << rings + 2 << false << false;
+    QTest::newRow("in a ring") << rings + 4 + 6 << false << false;
+    QTest::newRow("before the last ring count") << triangles - 4 << false << false;
+    QTest::newRow("in the triangles") << triangles + 20 << false << false;
+    QTest::newRow("a byte short of the triangles") << strips - 1 << false << false;
+    QTest::newRow("after the triangles") << strips << true << false;
+    QTest::newRow("in the strip length") << strips + 2 << true << false;
+    QTest::newRow("before the name's end") << name << true << true;
+}
+
+// Only what follows the geometry may be missing: a file cut anywhere up to
+// the end of its triangles fails to load, and through the core the mesh on
+// show stays current; cut after the triangles, it loads all of them.
+void TestDocSRF::cutShort()
+{
+    QFETCH(int, length);
+    QFETCH(bool, loads);
+    QFETCH(bool, strips);
     const QByteArray whole = writeSrf(tetrahedron());
-    DocSRF cut(&core);
-    // Cut inside the triangles: the last ones read as vertex 0.
-    QVERIFY(cut.load(write(whole.left(whole.size() - 4 * 5 - 1 - 8))));
-    QCOMPARE(cut.triangles[11], 0);
-    QCOMPARE(cut.triangles[9], 1);
-    QVERIFY(!cut.hasStrips);
+    QCOMPARE(whole.size(), 341); // the layout the rows count on
+    const QString path = write(whole.left(length), "cut.srf");
+    LXSTCore core;
+    DocSRF doc(&core);
+    QCOMPARE(doc.load(path), loads);
+    if (loads) {
+        QCOMPARE(doc.vertexCount, 5);
+        QCOMPARE(QVector<qint32>(doc.triangles, doc.triangles + 12), tetrahedron().triangles);
+        QCOMPARE(doc.hasStrips, strips);
+        int edges = 0;
+        float lo = 0, hi = 0;
+        QVERIFY(near(doc.edgeStatistics(edges, lo, hi),
+                     (6 + std::sqrt(5.0) + std::sqrt(10.0) + std::sqrt(13.0)) / 6));
+        QCOMPARE(edges, 6);
+    }
 
-    // A file of 0 bytes reads as all zeros: a mesh of type 0 without
-    // vertices or edges.
-    DocSRF empty(&core);
-    QVERIFY(empty.load(write(QByteArray(), "empty.srf")));
-    QCOMPARE(empty.meshType, 0);
-    QCOMPARE(empty.vertexCount, 0);
-    QCOMPARE(empty.triangleCount, 0);
-    QVERIFY(!empty.hasStrips);
-    int edges = -1;
-    float lo = 0, hi = 0;
-    QVERIFY(std::isnan(empty.edgeStatistics(edges, lo, hi)));
-    QCOMPARE(edges, 0);
+    QVERIFY(core.loadSRF(write(whole, "whole.srf")));
+    DocSRF *before = core.getSRF(0);
+    QCOMPARE(core.loadSRF(path), loads);
+    QCOMPARE(core.numberOfSRFs(), 1);
+    QCOMPARE(core.getSRF(0) == before, !loads);
+    QCOMPARE(core.getSRF(0)->fileName, loads ? path : m_dir.filePath("whole.srf"));
+}
+
+void TestDocSRF::countsTakeNoMoreMemoryThanTheFile_data()
+{
+    QTest::addColumn<int>("vertices");
+    QTest::addColumn<int>("triangles");
+    QTest::addColumn<bool>("loads");
+    // Files of 300 bytes: 28 of header, the rest zeros.
+    QTest::newRow("4 bytes a vertex") << 68 << 0 << false;
+    QTest::newRow("vertices and triangles, each alone within the file") << 68 << 22 << false;
+    QTest::newRow("as many vertices as the file holds") << 7 << 0 << true;
+}
+
+// A count is checked against what the file must hold for it before anything
+// is allocated for it: the memory a load asks for, at its peak, stays below
+// twice the file's size, whatever the counts claim.
+void TestDocSRF::countsTakeNoMoreMemoryThanTheFile()
+{
+    QFETCH(int, vertices);
+    QFETCH(int, triangles);
+    QFETCH(bool, loads);
+    QByteArray bytes(300, 0);
+    const qint32 header[4] = {0x40800000 /* 4.0f */, 0, vertices, triangles};
+    std::memcpy(bytes.data(), header, sizeof(header));
+    const QString path = write(bytes, "counts.srf");
+    LXSTCore core;
+    const size_t inUse = LargeBlock::bytesInUse();
+    LargeBlock::restartPeak();
+    bool loaded = false;
+    {
+        DocSRF doc(&core);
+        loaded = doc.load(path);
+    }
+    const size_t asked = LargeBlock::peakBytesInUse() - inUse;
+    QVERIFY2(asked < 2 * size_t(bytes.size()),
+             qPrintable(QStringLiteral("%1 bytes asked for").arg(asked)));
+    QCOMPARE(loaded, loads);
+    QCOMPARE(asked > 0, loads);
 }
 
 void TestDocSRF::failures_data()
