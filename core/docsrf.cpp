@@ -58,6 +58,15 @@ inline void gatherEdges(const float *__restrict x, const float *__restrict y,
     pair(n - 1, firstX, firstY, firstZ); // the last neighbour with the first
 }
 
+// A curvature colour channel (0..1) times 255, truncated; the colours come
+// from the file, so one outside 0..1, or not a number, is limited to 0..255.
+int curvatureChannel(float c)
+{
+    const float v = c * 255.0f;
+    if (!(v > 0.0f)) return 0;
+    return v < 255.0f ? int(v) : 255;
+}
+
 bool indicesInRange(const qint32 *idx, size_t n, qint32 vertexCount)
 {
     const VectorLoops::ValueRange range = VectorLoops::active().valueRange(idx, n);
@@ -265,9 +274,9 @@ void DocSRF::getVertexColorRGB(VertexColorCode code, int &red, int &green, int &
         return;
     }
     const float *c = code == VertexColor::Convex ? convexColor : concaveColor;
-    red = int(c[0] * 255.0f);
-    green = int(c[1] * 255.0f);
-    blue = int(c[2] * 255.0f);
+    red = curvatureChannel(c[0]);
+    green = curvatureChannel(c[1]);
+    blue = curvatureChannel(c[2]);
 }
 
 void DocSRF::saveVertexColors()

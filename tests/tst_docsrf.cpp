@@ -324,25 +324,36 @@ void TestDocSRF::edgeStatistics()
 void TestDocSRF::colourDecoder_data()
 {
     QTest::addColumn<int>("code");
+    QTest::addColumn<QList<float>>("convex");
     QTest::addColumn<QList<int>>("rgb");
-    QTest::newRow("packed") << (0x3f000000 + 18 * 65536 + 52 * 256 + 86) << QList<int>{18, 52, 86};
-    QTest::newRow("packed white") << VertexColor::packed(255, 255, 255)
+    const QList<float> core{1.0f, 0.7f, 0.3f};
+    QTest::newRow("packed") << (0x3f000000 + 18 * 65536 + 52 * 256 + 86) << core
+                            << QList<int>{18, 52, 86};
+    QTest::newRow("packed white") << VertexColor::packed(255, 255, 255) << core
                                   << QList<int>{255, 255, 255};
-    QTest::newRow("convex") << 0 << QList<int>{255, 178, 76};
-    QTest::newRow("concave 5") << 5 << QList<int>{76, 76, 76};
-    QTest::newRow("concave 1000") << 1000 << QList<int>{76, 76, 76};
-    QTest::newRow("below packed") << 0x3effffff << QList<int>{76, 76, 76};
-    QTest::newRow("hidden") << -10000 << QList<int>{76, 76, 76};
+    QTest::newRow("convex") << 0 << core << QList<int>{255, 178, 76};
+    QTest::newRow("concave 5") << 5 << core << QList<int>{76, 76, 76};
+    QTest::newRow("concave 1000") << 1000 << core << QList<int>{76, 76, 76};
+    QTest::newRow("below packed") << 0x3effffff << core << QList<int>{76, 76, 76};
+    QTest::newRow("hidden") << -10000 << core << QList<int>{76, 76, 76};
+    // Colours come from the file: channels outside 0..1 are limited.
+    QTest::newRow("convex colour beyond 0..1")
+        << 0 << QList<float>{1.5f, -0.5f, qQNaN()} << QList<int>{255, 0, 0};
+    QTest::newRow("convex colour far beyond")
+        << 0 << QList<float>{1e30f, -1e30f, qInf()} << QList<int>{255, 0, 255};
 }
 
 // Packed codes carry their colour; 0 is the convex colour, everything else
-// the concave one, each channel times 255 truncated.
+// the concave one, each channel times 255 truncated (and limited to 0..255).
 void TestDocSRF::colourDecoder()
 {
     QFETCH(int, code);
+    QFETCH(QList<float>, convex);
     QFETCH(QList<int>, rgb);
     LXSTCore core;
     DocSRF doc(&core);
+    for (int i = 0; i < 3; ++i)
+        doc.convexColor[i] = convex[i];
     int r = -1, g = -1, b = -1;
     doc.getVertexColorRGB(code, r, g, b);
     QCOMPARE((QList<int>{r, g, b}), rgb);
