@@ -9,6 +9,10 @@
 // with the size. The 512 x 512 DICOM slice is read against the file read
 // whole into a new buffer.
 //
+// Browsing meshes: loadSRF through the core, each load replacing the current
+// mesh as the viewer's loads do, 15 times on the 200 000-vertex mesh, against
+// the same plain read (goal: "ratio" at most 6, shown as "goal").
+//
 // The files are written into a temporary folder when first needed. The CTest
 // smoke run leaves the two largest sizes out; run the program by hand for all
 // of them, with the repetitions of all sizes in random order so that a
@@ -146,6 +150,36 @@ void BM_SRF(benchmark::State &state)
     state.counters["MB"] = QFile(path).size() / 1e6;
 }
 
+// The mesh view's loads one after another: the core reads each file into a
+// new mesh and drops the one before, so what a load costs includes taking
+// memory for the new mesh and giving back the old one's.
+void BM_SRFBrowse(benchmark::State &state)
+{
+    const QString path = benchfiles::mesh(int(state.range(0)));
+    if (path.isEmpty()) {
+        state.SkipWithError("cannot write the mesh");
+        return;
+    }
+    LXSTCore core;
+    DocSRFInterface *meshes = &core;
+    MappedRead plainRead(path);
+    // Every timed load replaces a mesh.
+    if (!meshes->loadSRF(path)) {
+        state.SkipWithError("work failed");
+        return;
+    }
+    benchratio::runAgainstBaseline(
+        state,
+        [&] {
+            DocSRF *before = meshes->getSRF(0);
+            return meshes->loadSRF(path) && meshes->numberOfSRFs() == 1 &&
+                   meshes->getSRF(0) != before;
+        },
+        plainRead);
+    state.counters["goal"] = 6;
+    state.counters["vertices"] = meshes->getSRF(0) ? meshes->getSRF(0)->vertexCount : 0;
+}
+
 void BM_DICOM(benchmark::State &state)
 {
     const QString &path = dicomFile();
@@ -169,6 +203,11 @@ void BM_DICOM(benchmark::State &state)
 
 BENCHMARK(BM_VMR)->ArgName("dim")->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SRF)->ArgName("vertices")->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SRFBrowse)
+    ->ArgName("vertices")
+    ->Arg(200000)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DICOM)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)

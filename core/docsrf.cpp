@@ -21,14 +21,24 @@ constexpr int MaxNameLength = 255;
 // A ring count is kept in 16 bits.
 constexpr qint32 MaxRingLength = 32767;
 
+// The blocks of the mesh dropped last, kept mapped for the next mesh: the
+// core reads each mesh into a new document and then drops the one before,
+// so without them every load would take all its memory fresh from the
+// system. Never destroyed, so that a mesh may go at any time.
+LargeBlock::Spare &meshSpare()
+{
+    static LargeBlock::Spare *spare = new LargeBlock::Spare;
+    return *spare;
+}
+
 // Allocates n elements of a size the file was checked to hold (a large block,
-// freed with LargeBlock::release). When even that memory cannot be had the
-// process ends with exit code 1, as for every mesh array; an empty array is
-// no allocation at all.
+// freed with LargeBlock::release or kept by the spare). When even that memory
+// cannot be had the process ends with exit code 1, as for every mesh array;
+// an empty array is no allocation at all.
 template <typename T> T *allocateOrExit(qint64 n)
 {
     if (n <= 0) return nullptr;
-    T *p = LargeBlock::allocateArray<T>(size_t(n));
+    T *p = meshSpare().allocateArray<T>(size_t(n));
     if (!p) std::exit(1);
     return p;
 }
@@ -91,16 +101,16 @@ DocSRF::DocSRF(LXSTCore *owner) : core(owner)
 
 DocSRF::~DocSRF()
 {
-    LargeBlock::release(vertexX);
-    LargeBlock::release(vertexY);
-    LargeBlock::release(vertexZ);
-    LargeBlock::release(normalX);
-    LargeBlock::release(normalY);
-    LargeBlock::release(normalZ);
-    LargeBlock::release(colorCodes);
-    LargeBlock::release(triangles);
-    LargeBlock::release(strips);
-    LargeBlock::release(savedColorCodes);
+    // This mesh's blocks take the place of those kept from the mesh before,
+    // so that the spare never holds more than one mesh.
+    LargeBlock::Spare &spare = meshSpare();
+    spare.releaseKept();
+    for (void *block :
+         {static_cast<void *>(vertexX), static_cast<void *>(vertexY), static_cast<void *>(vertexZ),
+          static_cast<void *>(normalX), static_cast<void *>(normalY), static_cast<void *>(normalZ),
+          static_cast<void *>(colorCodes), static_cast<void *>(triangles),
+          static_cast<void *>(strips), static_cast<void *>(savedColorCodes)})
+        spare.keep(block);
     delete neighbors;
     dropSecondVertexSet();
     delete surfaceMaps;
@@ -150,7 +160,7 @@ bool DocSRF::read(QIODevice *device, const QString &path)
         normalZ = allocateOrExit<float>(vCount);
         colorCodes = allocateOrExit<VertexColorCode>(vCount);
         triangles = allocateOrExit<qint32>(qint64(tCount) * 3);
-        neighbors = new (std::nothrow) SRFNeighbors;
+        neighbors = new (std::nothrow) SRFNeighbors(&meshSpare());
         if (!neighbors) std::exit(1);
         try {
             neighbors->counts.resize(size_t(vCount));

@@ -27,7 +27,8 @@ class SRFNeighbors;
 // Every count is checked against the bytes the file must hold for it before
 // anything is allocated for it, so a mesh's blocks never take much more than
 // its file. Memory for a size that the file was checked to hold but that
-// cannot be had ends the process with exit code 1.
+// cannot be had ends the process with exit code 1. The blocks of a mesh that
+// is deleted are kept for the next mesh to be read (one mesh's worth at most).
 class DocSRF
 {
 public:

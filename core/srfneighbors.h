@@ -32,10 +32,16 @@ private:
 // The rings of all vertices in one block: lists[i] is vertex i's ring. One
 // allocation for the whole mesh instead of one per vertex, which is what
 // made loading a large mesh slow; the slots of a new ring are left for the
-// reader to fill rather than cleared first. Its blocks are LargeBlocks.
+// reader to fill rather than cleared first. Its blocks are LargeBlocks, taken
+// from and given back to a spare when it has one.
 class SRFRingTable
 {
 public:
+    explicit SRFRingTable(LargeBlock::Spare *spare = nullptr)
+        : m_values(nullptr, GiveBack{spare}), m_starts(LargeBlockAllocator<qint64>(spare))
+    {
+    }
+
     std::size_t size() const { return m_starts.empty() ? 0 : m_starts.size() - 1; }
     SRFRing operator[](std::size_t i) const
     {
@@ -75,24 +81,39 @@ public:
     }
 
 private:
+    struct GiveBack
+    {
+        LargeBlock::Spare *spare;
+        void operator()(qint32 *block) const
+        {
+            if (spare)
+                spare->keep(block);
+            else
+                LargeBlock::release(block);
+        }
+    };
+
     void grow(std::size_t n)
     {
         const std::size_t capacity =
             std::min(std::max(2 * m_capacity, m_count + n), std::max(m_limit, m_count + n));
-        std::unique_ptr<qint32[], LargeBlock::Release> values(allocateValues(capacity));
+        std::unique_ptr<qint32[], GiveBack> values(allocateValues(capacity),
+                                                   m_values.get_deleter());
         if (m_count > 0) std::memcpy(values.get(), m_values.get(), m_count * sizeof(qint32));
         m_values = std::move(values);
         m_capacity = capacity;
     }
 
-    static qint32 *allocateValues(std::size_t n)
+    qint32 *allocateValues(std::size_t n)
     {
-        qint32 *values = LargeBlock::allocateArray<qint32>(n);
+        LargeBlock::Spare *spare = m_values.get_deleter().spare;
+        qint32 *values =
+            spare ? spare->allocateArray<qint32>(n) : LargeBlock::allocateArray<qint32>(n);
         if (!values) throw std::bad_alloc();
         return values;
     }
 
-    std::unique_ptr<qint32[], LargeBlock::Release> m_values;
+    std::unique_ptr<qint32[], GiveBack> m_values;
     std::size_t m_capacity = 0;
     std::size_t m_limit = 0;
     std::size_t m_count = 0;
@@ -103,10 +124,16 @@ private:
 // by the reader to the vertex count. A ring lists the vertex's neighbours in
 // order: consecutive entries, and the last with the first, are the other two
 // corners of a triangle around the vertex. Iterate a ring by counts[i], not by
-// the list's own length; every entry lies in 0..vertexCount-1.
+// the list's own length; every entry lies in 0..vertexCount-1. Made with a
+// spare, its blocks come from that spare and go back to it.
 class SRFNeighbors
 {
 public:
+    explicit SRFNeighbors(LargeBlock::Spare *spare = nullptr)
+        : counts(LargeBlockAllocator<qint16>(spare)), lists(spare)
+    {
+    }
+
     std::vector<qint16, LargeBlockAllocator<qint16>> counts;
     SRFRingTable lists;
 };

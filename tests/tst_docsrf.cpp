@@ -64,6 +64,7 @@ private slots:
     void failures_data();
     void failures();
     void coreReplacesMesh();
+    void browsingReadsEveryMeshAlike();
     void writtenMeshIsTheSameEveryRun();
 
 private:
@@ -614,6 +615,56 @@ void TestDocSRF::coreReplacesMesh()
     QCOMPARE(core.getSRF(0), second);
     QCOMPARE(core.numberOfSRFs(), 1);
     QVERIFY(!core.getSRF(1));
+}
+
+// What a mesh holds after loading, byte for byte, with its statistics.
+QByteArray meshBytes(DocSRF &doc)
+{
+    QByteArray b;
+    auto add = [&b](const void *data, qint64 n) {
+        if (n > 0) b.append(static_cast<const char *>(data), n);
+    };
+    const qint64 n = doc.vertexCount;
+    for (const float *a :
+         {doc.vertexX, doc.vertexY, doc.vertexZ, doc.normalX, doc.normalY, doc.normalZ})
+        add(a, 4 * n);
+    add(doc.colorCodes, 4 * n);
+    add(doc.triangles, 12 * qint64(doc.triangleCount));
+    add(doc.strips, 4 * qint64(doc.stripLength));
+    for (qint64 i = 0; i < n; ++i) {
+        add(&doc.neighbors->counts[size_t(i)], 2);
+        add(doc.neighbors->lists[size_t(i)].data(), 4 * qint64(doc.neighbors->counts[size_t(i)]));
+    }
+    int edges = 0;
+    float lo = 0, hi = 0;
+    const float stats[4] = {doc.edgeStatistics(edges, lo, hi), lo, hi, doc.meanNumberOfNeighbors()};
+    add(stats, sizeof(stats));
+    add(&edges, sizeof(edges));
+    doc.restoreOrSaveVertexColors();
+    add(doc.savedColorCodes, 4 * n);
+    return b;
+}
+
+// Meshes loaded one after another, each replacing the one before (whose
+// memory the next one reuses), are read exactly as the first time.
+void TestDocSRF::browsingReadsEveryMeshAlike()
+{
+    SrfContent hidden = syntheticBrainMesh(14, 15);
+    for (int v = 0; v < hidden.vertexCount(); v += 7)
+        hidden.colorCodes[v] = -1;
+    const QString paths[3] = {write(writeSrf(syntheticBrainMesh(12, 16)), "a.srf"),
+                              write(writeSrf(hidden), "b.srf"),
+                              write(writeSrf(tetrahedron()), "c.srf")};
+    LXSTCore core;
+    QByteArray first[3];
+    for (int k : {0, 1, 2, 1, 0, 2, 0, 0, 1}) {
+        QVERIFY(core.loadSRF(paths[k]));
+        const QByteArray bytes = meshBytes(*core.getSRF(0));
+        if (first[k].isEmpty())
+            first[k] = bytes;
+        else
+            QVERIFY(bytes == first[k]);
+    }
 }
 
 // The sample mesh gives the same bytes in every run, whatever order the
