@@ -339,9 +339,9 @@ void TestDocSRF::colourDecoder_data()
     QTest::newRow("hidden") << -10000 << core << QList<int>{76, 76, 76};
     // Colours come from the file: channels outside 0..1 are limited.
     QTest::newRow("convex colour beyond 0..1")
-        << 0 << QList<float>{1.5f, -0.5f, qQNaN()} << QList<int>{255, 0, 0};
+        << 0 << QList<float>{1.5f, -0.5f, float(qQNaN())} << QList<int>{255, 0, 0};
     QTest::newRow("convex colour far beyond")
-        << 0 << QList<float>{1e30f, -1e30f, qInf()} << QList<int>{255, 0, 255};
+        << 0 << QList<float>{1e30f, -1e30f, float(qInf())} << QList<int>{255, 0, 255};
 }
 
 // Packed codes carry their colour; 0 is the convex colour, everything else
