@@ -43,14 +43,16 @@ template <typename T> T *allocateOrExit(qint64 n)
     return p;
 }
 
-// The two edges of every ring pair of vertex i: e1 = p - pa, e2 = pa - pb.
-inline void gatherEdges(const float *__restrict x, const float *__restrict y,
-                        const float *__restrict z, qint32 i, const qint32 *__restrict ring, int n,
+// The two edges of every ring pair of vertex i, from the coordinates side by
+// side (x, y, z of vertex v at 3v): e1 = p - pa, e2 = pa - pb.
+inline void gatherEdges(const float *__restrict xyz, qint32 i, const qint32 *__restrict ring, int n,
                         float *__restrict e1x, float *__restrict e1y, float *__restrict e1z,
                         float *__restrict e2x, float *__restrict e2y, float *__restrict e2z)
 {
-    const float px = x[i], py = y[i], pz = z[i];
-    const float firstX = x[ring[0]], firstY = y[ring[0]], firstZ = z[ring[0]];
+    const float *p = xyz + 3 * qint64(i);
+    const float px = p[0], py = p[1], pz = p[2];
+    const float *f = xyz + 3 * qint64(ring[0]);
+    const float firstX = f[0], firstY = f[1], firstZ = f[2];
     float ax = firstX, ay = firstY, az = firstZ;
     auto pair = [&](int k, float bx, float by, float bz) {
         e1x[k] = px - ax;
@@ -62,8 +64,8 @@ inline void gatherEdges(const float *__restrict x, const float *__restrict y,
         ax = bx, ay = by, az = bz;
     };
     for (int k = 0; k + 1 < n; ++k) {
-        const qint32 b = ring[k + 1];
-        pair(k, x[b], y[b], z[b]);
+        const float *b = xyz + 3 * qint64(ring[k + 1]);
+        pair(k, b[0], b[1], b[2]);
     }
     pair(n - 1, firstX, firstY, firstZ); // the last neighbour with the first
 }
@@ -211,6 +213,13 @@ bool DocSRF::read(QIODevice *device, const QString &path)
         if (!indicesInRange(neighbors->lists.values(), neighbors->lists.valueCount(), vCount))
             return false;
 
+        // The normals need only the vertices, the codes and the rings; they
+        // are computed before the triangles are read, so that the triangle
+        // block (a closed mesh has about two triangles a vertex) is the room
+        // they work in.
+        allVerticesVisible = noneHidden(colorCodes, vCount);
+        computeVertexNormals(tCount >= vCount ? reinterpret_cast<float *>(triangles) : nullptr);
+
         readArray32(in, triangles, qint64(tCount) * 3, byValue);
         if (!indicesInRange(triangles, size_t(tCount) * 3, vCount)) return false;
 
@@ -233,9 +242,6 @@ bool DocSRF::read(QIODevice *device, const QString &path)
             core->convertPathSeparators(name);
             if (!name.isEmpty()) hasSecondVertexSet = !loadSecondVertexSet(name).isEmpty();
         }
-
-        allVerticesVisible = noneHidden(colorCodes, vCount);
-        computeVertexNormals();
     }
     fileName = path;
     return true;
@@ -404,7 +410,22 @@ void DocSRF::triangleNormal(const float *p, const float *p1, const float *p2, fl
 
 void DocSRF::computeVertexNormals()
 {
+    computeVertexNormals(nullptr);
+}
+
+void DocSRF::computeVertexNormals(float *coordinates)
+{
     if (meshType < 0 || !neighbors) return;
+    // The rings' corners are gathered from the coordinates side by side: one
+    // cache line a corner rather than three. Without room given, they go into
+    // a block of their own, which is then left to the spare.
+    float *own = nullptr;
+    if (!coordinates) coordinates = own = allocateOrExit<float>(3 * qint64(vertexCount));
+    for (qint32 v = 0; v < vertexCount; ++v) {
+        coordinates[3 * qint64(v)] = vertexX[v];
+        coordinates[3 * qint64(v) + 1] = vertexY[v];
+        coordinates[3 * qint64(v) + 2] = vertexZ[v];
+    }
     // A vertex's code changes only while the vertex itself is handled (to
     // -10000), so the triangle normals of a run of vertices can be computed
     // ahead, side by side, and summed afterwards in ring order with the codes
@@ -412,39 +433,54 @@ void DocSRF::computeVertexNormals()
     // While no vertex is hidden, every pair of every ring counts and the codes
     // need not be looked up.
     const VectorLoops &loops = VectorLoops::active();
+    const qint16 *counts = neighbors->counts.data();
+    const SRFRingTable &lists = neighbors->lists;
+    // The ring entries of vertices first..last-1: at least as many as their
+    // pairs.
+    auto entries = [&](qint32 first, qint32 last) {
+        const qint32 *end =
+            last < vertexCount ? lists[size_t(last)].data() : lists.values() + lists.valueCount();
+        return size_t(end - lists[size_t(first)].data());
+    };
     bool noneHiddenYet = noneHidden(colorCodes, vertexCount);
     std::vector<float> buffer, runSum;
     std::vector<qint32> runIndex;
     qint32 first = 0;
     while (first < vertexCount) {
-        // Pairs of the vertices first..last-1, at least a few thousand.
-        size_t m = 0;
-        qint32 last = first;
-        for (; last < vertexCount && m < 4096; ++last) {
-            if (colorCodes[last] >= 0 && neighbors->counts[size_t(last)] > 0)
-                m += size_t(neighbors->counts[size_t(last)]);
-        }
+        // A run of up to 1024 vertices with at most 16384 ring entries (or
+        // one vertex).
+        qint32 last = qMin(vertexCount - first, 1024) + first;
+        while (last - first > 1 && entries(first, last) > 16384)
+            last = first + (last - first) / 2;
+        const size_t m = entries(first, last);
         if (buffer.size() < 9 * m) buffer.resize(9 * m);
         float *e1x = buffer.data(), *e1y = e1x + m, *e1z = e1y + m;
         float *e2x = e1z + m, *e2y = e2x + m, *e2z = e2y + m;
         float *tx = e2z + m, *ty = tx + m, *tz = ty + m;
         size_t q = 0;
         for (qint32 i = first; i < last; ++i) {
-            const int n = neighbors->counts[size_t(i)];
+            const int n = counts[i];
             if (colorCodes[i] < 0 || n <= 0) continue;
-            gatherEdges(vertexX, vertexY, vertexZ, i, neighbors->lists[size_t(i)].data(), n,
-                        e1x + q, e1y + q, e1z + q, e2x + q, e2y + q, e2z + q);
+            gatherEdges(coordinates, i, lists[size_t(i)].data(), n, e1x + q, e1y + q, e1z + q,
+                        e2x + q, e2y + q, e2z + q);
             q += size_t(n);
         }
-        loops.triangleNormals(e1x, e1y, e1z, e2x, e2y, e2z, tx, ty, tz, m);
+        loops.triangleNormals(e1x, e1y, e1z, e2x, e2y, e2z, tx, ty, tz, q);
         // Sums in ring order with the codes as they are by then; the vertex
         // normals of the run are then divided and normalised side by side.
-        if (runIndex.size() < size_t(last - first))
-            runIndex.resize(size_t(last - first)), runSum.resize(4 * size_t(last - first));
+        // While no vertex is hidden every vertex of the run is kept, and its
+        // sums go straight into its normal.
+        const size_t stride = size_t(last - first);
+        const bool wholeRun = noneHiddenYet;
+        if (runIndex.size() < stride) runIndex.resize(stride), runSum.resize(4 * stride);
+        float *sumX = wholeRun ? normalX + first : runSum.data();
+        float *sumY = wholeRun ? normalY + first : runSum.data() + stride;
+        float *sumZ = wholeRun ? normalZ + first : runSum.data() + 2 * stride;
+        float *pairCount = runSum.data() + 3 * stride;
         size_t r = 0;
         q = 0;
         for (qint32 i = first; i < last; ++i) {
-            const int n = neighbors->counts[size_t(i)];
+            const int n = counts[i];
             if (colorCodes[i] < 0) continue;
             float sum[3] = {0.0f, 0.0f, 0.0f};
             int pairs = 0;
@@ -456,7 +492,7 @@ void DocSRF::computeVertexNormals()
                 }
                 pairs = qMax(n, 0);
             } else {
-                const qint32 *ring = neighbors->lists[size_t(i)].data();
+                const qint32 *ring = lists[size_t(i)].data();
                 for (int k = 0; k < n; ++k, ++q) {
                     const qint32 a = ring[k];
                     const qint32 b = ring[k + 1 < n ? k + 1 : 0];
@@ -473,20 +509,21 @@ void DocSRF::computeVertexNormals()
                 noneHiddenYet = false;
             }
             runIndex[r] = i;
-            runSum[r] = sum[0];
-            runSum[r + size_t(last - first)] = sum[1];
-            runSum[r + 2 * size_t(last - first)] = sum[2];
-            runSum[r + 3 * size_t(last - first)] = float(pairs > 0 ? pairs : 1);
+            sumX[r] = sum[0];
+            sumY[r] = sum[1];
+            sumZ[r] = sum[2];
+            pairCount[r] = float(pairs > 0 ? pairs : 1);
             ++r;
         }
-        const size_t stride = size_t(last - first);
-        loops.meanNormals(runSum.data(), runSum.data() + stride, runSum.data() + 2 * stride,
-                          runSum.data() + 3 * stride, r);
-        for (size_t v = 0; v < r; ++v) {
-            normalX[runIndex[v]] = runSum[v];
-            normalY[runIndex[v]] = runSum[v + stride];
-            normalZ[runIndex[v]] = runSum[v + 2 * stride];
+        loops.meanNormals(sumX, sumY, sumZ, pairCount, r);
+        if (!wholeRun) {
+            for (size_t v = 0; v < r; ++v) {
+                normalX[runIndex[v]] = sumX[v];
+                normalY[runIndex[v]] = sumY[v];
+                normalZ[runIndex[v]] = sumZ[v];
+            }
         }
         first = last;
     }
+    meshSpare().keep(own);
 }

@@ -119,6 +119,9 @@ public:
     float *secondVertexZ = nullptr;
 
 private:
+    // computeVertexNormals() with room for 3 * vertexCount floats to work in,
+    // or null for its own.
+    void computeVertexNormals(float *coordinates);
     void dropSecondVertexSet();
     // The triangles around each vertex as one table: vertex v's are
     // incidentTriangleList[incidentTriangleStarts[v] ..
