@@ -259,6 +259,10 @@ int main(int argc, char **argv)
     noStrips.strips.clear();
     const QByteArray v3 = writeSrf(noStrips);
     put("srf/strip-length-huge.srf", patched(v3, int(v3.size()) - 4, le32(0x10000000)));
+    // Without its strip length the file ends right after the triangles and
+    // loads; cut inside them it fails.
+    put("srf/cut-after-the-triangles.srf", v3.chopped(4));
+    put("srf/cut-in-the-triangles.srf", v3.chopped(4 + 18));
 
     {
         SmpContent s = maps;
