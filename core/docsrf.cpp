@@ -269,7 +269,8 @@ QString DocSRF::loadSecondVertexSet(const QString &name)
     if (vCount != vertexCount) return QString();
     for (int i = 0; i < 3; ++i)
         in.f32(); // centre, not kept
-    if (!in.fits(vCount, 4)) return QString();
+    // Its X, Y and Z arrays must all be in the file.
+    if (!in.fits(vCount, 12)) return QString();
     const bool byValue = core->byteOrderFlag;
     secondVertexX = allocateOrExit<float>(vCount);
     secondVertexY = allocateOrExit<float>(vCount);

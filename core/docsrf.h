@@ -68,7 +68,8 @@ public:
     // (p - p1) x (p1 - p2), normalised.
     static void triangleNormal(const float *p, const float *p1, const float *p2, float *normal);
     // Reads the X, Y and Z arrays of another .srf file with this mesh's type
-    // and vertex count; returns name on success, else an empty string.
+    // and vertex count, all three of which must be in that file; returns
+    // name on success, else an empty string.
     QString loadSecondVertexSet(const QString &name);
 
     // Surface maps (docsmp.cpp, docsrf_colouring.cpp).

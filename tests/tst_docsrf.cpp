@@ -392,25 +392,32 @@ void TestDocSRF::secondVertexSet_data()
 {
     QTest::addColumn<int>("meshType");
     QTest::addColumn<int>("vertices");
+    QTest::addColumn<int>("length"); // of the second file, -1 whole
     QTest::addColumn<bool>("loaded");
-    QTest::newRow("same type and count") << 0 << 5 << true;
-    QTest::newRow("other vertex count") << 0 << 4 << false;
-    QTest::newRow("other mesh type") << 3 << 5 << false;
+    QTest::newRow("same type and count") << 0 << 5 << -1 << true;
+    QTest::newRow("other vertex count") << 0 << 4 << -1 << false;
+    QTest::newRow("other mesh type") << 3 << 5 << -1 << false;
+    // 28 bytes of header, then 20 bytes each of x, y and z.
+    QTest::newRow("cut in its z coordinates") << 0 << 5 << 28 + 60 - 2 << false;
+    QTest::newRow("ending after its z coordinates") << 0 << 5 << 28 + 60 << true;
 }
 
 // The name is read from the file with backslashes turned to slashes; the
-// second surface needs the mesh's type and vertex count.
+// second surface needs the mesh's type and vertex count, and its x, y and z
+// coordinates all in its file.
 void TestDocSRF::secondVertexSet()
 {
     QFETCH(int, meshType);
     QFETCH(int, vertices);
+    QFETCH(int, length);
     QFETCH(bool, loaded);
     SrfContent second = tetrahedron(3.0f);
     second.meshType = meshType;
     second.x.resize(vertices);
     second.y.resize(vertices);
     second.z.resize(vertices);
-    write(writeSrf(second), "second.srf");
+    const QByteArray bytes = writeSrf(second);
+    write(length < 0 ? bytes : bytes.left(length), "second.srf");
 
     SrfContent s = tetrahedron();
     s.secondSurfaceName = QFile::encodeName(m_dir.path()) + "\\second.srf";
