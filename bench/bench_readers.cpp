@@ -9,6 +9,11 @@
 // with the size. The 512 x 512 DICOM slice is read against the file read
 // whole into a new buffer.
 //
+// Browsing meshes: loadSRF through the core, each load replacing the current
+// mesh as the viewer's loads do, 15 times on the 200 000-vertex mesh in a
+// process of its own, median against the same plain read (goal: "ratio" at
+// most 6, shown as "goal").
+//
 // The files are written into a temporary folder when first needed. The CTest
 // smoke run leaves the two largest sizes out; run the program by hand for all
 // of them, with the repetitions of all sizes in random order so that a
@@ -26,9 +31,13 @@
 #include "lxstcore.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -146,6 +155,77 @@ void BM_SRF(benchmark::State &state)
     state.counters["MB"] = QFile(path).size() / 1e6;
 }
 
+// Browsing meshes is timed in a process of its own, started with this option
+// and the mesh's path. Here the sample writers and the other cases have freed
+// large buffers, after which the C heap keeps freed memory longer than it
+// does in a viewer that browses meshes (glibc raises the sizes from which it
+// gives memory back to the system); the child is such a viewer's heap.
+constexpr char BrowseOption[] = "--browse-meshes";
+constexpr int BrowseLoads = 15;
+
+QString &programPath()
+{
+    static QString path;
+    return path;
+}
+
+// The child: one load, then BrowseLoads loads through the core, each
+// replacing the mesh before as the mesh view's loads do, each followed by
+// the plain read; prints the median load and read times in milliseconds and
+// the vertex count, and exits with 1 when a load or a read fails.
+int browseMeshes(const QString &path)
+{
+    LXSTCore core;
+    DocSRFInterface *meshes = &core;
+    MappedRead plainRead(path);
+    if (!meshes->loadSRF(path)) return 1;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> loads, reads;
+    for (int i = 0; i < BrowseLoads; ++i) {
+        DocSRF *before = meshes->getSRF(0);
+        const auto start = Clock::now();
+        if (!meshes->loadSRF(path) || meshes->getSRF(0) == before) return 1;
+        const auto loaded = Clock::now();
+        if (!plainRead()) return 1;
+        loads.push_back(std::chrono::duration<double>(loaded - start).count() * 1e3);
+        reads.push_back(std::chrono::duration<double>(Clock::now() - loaded).count() * 1e3);
+    }
+    std::printf("%.4f %.4f %d\n", benchratio::median(loads), benchratio::median(reads),
+                meshes->getSRF(0)->vertexCount);
+    return 0;
+}
+
+// The mesh view's loads one after another: the core reads each file into a
+// new mesh and drops the one before, so a load's cost includes taking memory
+// for the new mesh and giving back the old one's. Run in a child process
+// (above); "ratio" is the median load over the median plain read.
+void BM_SRFBrowse(benchmark::State &state)
+{
+    const QString path = benchfiles::mesh(int(state.range(0)));
+    if (path.isEmpty()) {
+        state.SkipWithError("cannot write the mesh");
+        return;
+    }
+    QProcess child;
+    child.start(programPath(), {QString::fromLatin1(BrowseOption), path});
+    const bool finished = child.waitForFinished(300000);
+    const QList<QByteArray> out = child.readAllStandardOutput().simplified().split(' ');
+    if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 ||
+        out.size() != 3) {
+        state.SkipWithError("work failed");
+        return;
+    }
+    const double work = out[0].toDouble(), baseline = out[1].toDouble();
+    for (auto _ : state)
+        state.SetIterationTime(work / 1e3);
+    state.counters["work_ms"] = work;
+    state.counters["baseline_ms"] = baseline;
+    state.counters["ratio"] = baseline > 0.0 ? work / baseline : 0.0;
+    state.counters["goal"] = 6;
+    state.counters["loads"] = BrowseLoads;
+    state.counters["vertices"] = out[2].toInt();
+}
+
 void BM_DICOM(benchmark::State &state)
 {
     const QString &path = dicomFile();
@@ -169,10 +249,19 @@ void BM_DICOM(benchmark::State &state)
 
 BENCHMARK(BM_VMR)->ArgName("dim")->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SRF)->ArgName("vertices")->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SRFBrowse)
+    ->ArgName("vertices")
+    ->Arg(200000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DICOM)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], BrowseOption) == 0)
+        return browseMeshes(QString::fromLocal8Bit(argv[2]));
+    programPath() = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
     benchmark::Initialize(&argc, argv);
     BenchReporter reporter;
     return reporter.run();

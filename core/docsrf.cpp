@@ -21,26 +21,38 @@ constexpr int MaxNameLength = 255;
 // A ring count is kept in 16 bits.
 constexpr qint32 MaxRingLength = 32767;
 
+// The blocks of the mesh dropped last, kept mapped for the next mesh: the
+// core reads each mesh into a new document and then drops the one before,
+// so without them every load would take all its memory fresh from the
+// system. Never destroyed, so that a mesh may go at any time.
+LargeBlock::Spare &meshSpare()
+{
+    static LargeBlock::Spare *spare = new LargeBlock::Spare;
+    return *spare;
+}
+
 // Allocates n elements of a size the file was checked to hold (a large block,
-// freed with LargeBlock::release). When even that memory cannot be had the
-// process ends with exit code 1, as for every mesh array; an empty array is
-// no allocation at all.
+// freed with LargeBlock::release or kept by the spare). When even that memory
+// cannot be had the process ends with exit code 1, as for every mesh array;
+// an empty array is no allocation at all.
 template <typename T> T *allocateOrExit(qint64 n)
 {
     if (n <= 0) return nullptr;
-    T *p = LargeBlock::allocateArray<T>(size_t(n));
+    T *p = meshSpare().allocateArray<T>(size_t(n));
     if (!p) std::exit(1);
     return p;
 }
 
-// The two edges of every ring pair of vertex i: e1 = p - pa, e2 = pa - pb.
-inline void gatherEdges(const float *__restrict x, const float *__restrict y,
-                        const float *__restrict z, qint32 i, const qint32 *__restrict ring, int n,
+// The two edges of every ring pair of vertex i, from the coordinates side by
+// side (x, y, z of vertex v at 3v): e1 = p - pa, e2 = pa - pb.
+inline void gatherEdges(const float *__restrict xyz, qint32 i, const qint32 *__restrict ring, int n,
                         float *__restrict e1x, float *__restrict e1y, float *__restrict e1z,
                         float *__restrict e2x, float *__restrict e2y, float *__restrict e2z)
 {
-    const float px = x[i], py = y[i], pz = z[i];
-    const float firstX = x[ring[0]], firstY = y[ring[0]], firstZ = z[ring[0]];
+    const float *p = xyz + 3 * qint64(i);
+    const float px = p[0], py = p[1], pz = p[2];
+    const float *f = xyz + 3 * qint64(ring[0]);
+    const float firstX = f[0], firstY = f[1], firstZ = f[2];
     float ax = firstX, ay = firstY, az = firstZ;
     auto pair = [&](int k, float bx, float by, float bz) {
         e1x[k] = px - ax;
@@ -52,10 +64,19 @@ inline void gatherEdges(const float *__restrict x, const float *__restrict y,
         ax = bx, ay = by, az = bz;
     };
     for (int k = 0; k + 1 < n; ++k) {
-        const qint32 b = ring[k + 1];
-        pair(k, x[b], y[b], z[b]);
+        const float *b = xyz + 3 * qint64(ring[k + 1]);
+        pair(k, b[0], b[1], b[2]);
     }
     pair(n - 1, firstX, firstY, firstZ); // the last neighbour with the first
+}
+
+// A curvature colour channel (0..1) times 255, truncated; the colours come
+// from the file, so one outside 0..1, or not a number, is limited to 0..255.
+int curvatureChannel(float c)
+{
+    const float v = c * 255.0f;
+    if (!(v > 0.0f)) return 0;
+    return v < 255.0f ? int(v) : 255;
 }
 
 bool indicesInRange(const qint32 *idx, size_t n, qint32 vertexCount)
@@ -82,16 +103,16 @@ DocSRF::DocSRF(LXSTCore *owner) : core(owner)
 
 DocSRF::~DocSRF()
 {
-    LargeBlock::release(vertexX);
-    LargeBlock::release(vertexY);
-    LargeBlock::release(vertexZ);
-    LargeBlock::release(normalX);
-    LargeBlock::release(normalY);
-    LargeBlock::release(normalZ);
-    LargeBlock::release(colorCodes);
-    LargeBlock::release(triangles);
-    LargeBlock::release(strips);
-    LargeBlock::release(savedColorCodes);
+    // This mesh's blocks take the place of those kept from the mesh before,
+    // so that the spare never holds more than one mesh.
+    LargeBlock::Spare &spare = meshSpare();
+    spare.releaseKept();
+    for (void *block :
+         {static_cast<void *>(vertexX), static_cast<void *>(vertexY), static_cast<void *>(vertexZ),
+          static_cast<void *>(normalX), static_cast<void *>(normalY), static_cast<void *>(normalZ),
+          static_cast<void *>(colorCodes), static_cast<void *>(triangles),
+          static_cast<void *>(strips), static_cast<void *>(savedColorCodes)})
+        spare.keep(block);
     delete neighbors;
     dropSecondVertexSet();
     delete surfaceMaps;
@@ -112,14 +133,24 @@ bool DocSRF::read(QIODevice *device, const QString &path)
     const float version = in.f32();
     meshType = in.i32();
     if (meshType >= 0) {
+        // The counts and the centre, then the geometry: per vertex three
+        // coordinates, three normal components, a colour code and a ring
+        // count; per triangle three corners; the two colours from version 1
+        // on. All of it must be in the file, and each count is checked
+        // against it before anything is allocated for it; only what follows
+        // the triangles may be missing.
+        if (!in.fits(5, 4)) return false;
         const qint32 vCount = in.i32();
         const qint32 tCount = in.i32();
         centerX = in.f32();
         centerY = in.f32();
         centerZ = in.f32();
-        // Counts are checked against the bytes left before anything is
-        // allocated for them; a file cut short further on still loads.
-        if (!in.fits(vCount, 4) || !in.fits(tCount, 12)) return false;
+        if (vCount < 0 || tCount < 0) return false;
+        const qint64 fixedBytes =
+            qint64(vCount) * 32 + qint64(tCount) * 12 + (version >= 1.0f ? 32 : 0);
+        if (fixedBytes > in.remaining()) return false;
+        // The most the ring entries can take.
+        const qint64 ringBytes = in.remaining() - fixedBytes;
         vertexCount = vCount;
         triangleCount = tCount;
 
@@ -131,14 +162,15 @@ bool DocSRF::read(QIODevice *device, const QString &path)
         normalZ = allocateOrExit<float>(vCount);
         colorCodes = allocateOrExit<VertexColorCode>(vCount);
         triangles = allocateOrExit<qint32>(qint64(tCount) * 3);
-        neighbors = new (std::nothrow) SRFNeighbors;
+        neighbors = new (std::nothrow) SRFNeighbors(&meshSpare());
         if (!neighbors) std::exit(1);
         try {
             neighbors->counts.resize(size_t(vCount));
             // A closed mesh has about six neighbours a vertex; never more
             // than the bytes left can hold.
             neighbors->lists.start(size_t(vCount),
-                                   size_t(qMin<qint64>(in.remaining() / 4, qint64(vCount) * 7)));
+                                   size_t(qMin<qint64>(ringBytes / 4, qint64(vCount) * 7)),
+                                   size_t(ringBytes / 4));
         } catch (const std::bad_alloc &) {
             std::exit(1);
         }
@@ -154,13 +186,17 @@ bool DocSRF::read(QIODevice *device, const QString &path)
         readArray32(in, colorCodes, vCount, byValue);
 
         try {
+            // The ring counts still to come and the triangles must stay in
+            // the file after each ring.
+            qint64 due = qint64(vCount) * 4 + qint64(tCount) * 12;
             for (qint32 i = 0; i < vCount; ++i) {
                 const qint32 n = in.i32();
+                due -= 4;
                 if (n <= 0) { // count 0, empty ring
                     neighbors->lists.appendRing(0);
                     continue;
                 }
-                if (n > MaxRingLength || !in.fits(n, 4)) return false;
+                if (n > MaxRingLength || qint64(n) * 4 > in.remaining() - due) return false;
                 qint32 *ring = neighbors->lists.appendRing(size_t(n));
                 // Most rings lie whole in the cursor's window.
                 const char *bytes = byValue ? nullptr : in.take(qint64(n) * 4);
@@ -176,6 +212,13 @@ bool DocSRF::read(QIODevice *device, const QString &path)
         }
         if (!indicesInRange(neighbors->lists.values(), neighbors->lists.valueCount(), vCount))
             return false;
+
+        // The normals need only the vertices, the codes and the rings; they
+        // are computed before the triangles are read, so that the triangle
+        // block (a closed mesh has about two triangles a vertex) is the room
+        // they work in.
+        allVerticesVisible = noneHidden(colorCodes, vCount);
+        computeVertexNormals(tCount >= vCount ? reinterpret_cast<float *>(triangles) : nullptr);
 
         readArray32(in, triangles, qint64(tCount) * 3, byValue);
         if (!indicesInRange(triangles, size_t(tCount) * 3, vCount)) return false;
@@ -199,9 +242,6 @@ bool DocSRF::read(QIODevice *device, const QString &path)
             core->convertPathSeparators(name);
             if (!name.isEmpty()) hasSecondVertexSet = !loadSecondVertexSet(name).isEmpty();
         }
-
-        allVerticesVisible = noneHidden(colorCodes, vCount);
-        computeVertexNormals();
     }
     fileName = path;
     return true;
@@ -229,7 +269,8 @@ QString DocSRF::loadSecondVertexSet(const QString &name)
     if (vCount != vertexCount) return QString();
     for (int i = 0; i < 3; ++i)
         in.f32(); // centre, not kept
-    if (!in.fits(vCount, 4)) return QString();
+    // Its X, Y and Z arrays must all be in the file.
+    if (!in.fits(vCount, 12)) return QString();
     const bool byValue = core->byteOrderFlag;
     secondVertexX = allocateOrExit<float>(vCount);
     secondVertexY = allocateOrExit<float>(vCount);
@@ -250,9 +291,9 @@ void DocSRF::getVertexColorRGB(VertexColorCode code, int &red, int &green, int &
         return;
     }
     const float *c = code == VertexColor::Convex ? convexColor : concaveColor;
-    red = int(c[0] * 255.0f);
-    green = int(c[1] * 255.0f);
-    blue = int(c[2] * 255.0f);
+    red = curvatureChannel(c[0]);
+    green = curvatureChannel(c[1]);
+    blue = curvatureChannel(c[2]);
 }
 
 void DocSRF::saveVertexColors()
@@ -370,7 +411,22 @@ void DocSRF::triangleNormal(const float *p, const float *p1, const float *p2, fl
 
 void DocSRF::computeVertexNormals()
 {
+    computeVertexNormals(nullptr);
+}
+
+void DocSRF::computeVertexNormals(float *coordinates)
+{
     if (meshType < 0 || !neighbors) return;
+    // The rings' corners are gathered from the coordinates side by side: one
+    // cache line a corner rather than three. Without room given, they go into
+    // a block of their own, which is then left to the spare.
+    float *own = nullptr;
+    if (!coordinates) coordinates = own = allocateOrExit<float>(3 * qint64(vertexCount));
+    for (qint32 v = 0; v < vertexCount; ++v) {
+        coordinates[3 * qint64(v)] = vertexX[v];
+        coordinates[3 * qint64(v) + 1] = vertexY[v];
+        coordinates[3 * qint64(v) + 2] = vertexZ[v];
+    }
     // A vertex's code changes only while the vertex itself is handled (to
     // -10000), so the triangle normals of a run of vertices can be computed
     // ahead, side by side, and summed afterwards in ring order with the codes
@@ -378,39 +434,54 @@ void DocSRF::computeVertexNormals()
     // While no vertex is hidden, every pair of every ring counts and the codes
     // need not be looked up.
     const VectorLoops &loops = VectorLoops::active();
+    const qint16 *counts = neighbors->counts.data();
+    const SRFRingTable &lists = neighbors->lists;
+    // The ring entries of vertices first..last-1: at least as many as their
+    // pairs.
+    auto entries = [&](qint32 first, qint32 last) {
+        const qint32 *end =
+            last < vertexCount ? lists[size_t(last)].data() : lists.values() + lists.valueCount();
+        return size_t(end - lists[size_t(first)].data());
+    };
     bool noneHiddenYet = noneHidden(colorCodes, vertexCount);
     std::vector<float> buffer, runSum;
     std::vector<qint32> runIndex;
     qint32 first = 0;
     while (first < vertexCount) {
-        // Pairs of the vertices first..last-1, at least a few thousand.
-        size_t m = 0;
-        qint32 last = first;
-        for (; last < vertexCount && m < 4096; ++last) {
-            if (colorCodes[last] >= 0 && neighbors->counts[size_t(last)] > 0)
-                m += size_t(neighbors->counts[size_t(last)]);
-        }
+        // A run of up to 1024 vertices with at most 16384 ring entries (or
+        // one vertex).
+        qint32 last = qMin(vertexCount - first, 1024) + first;
+        while (last - first > 1 && entries(first, last) > 16384)
+            last = first + (last - first) / 2;
+        const size_t m = entries(first, last);
         if (buffer.size() < 9 * m) buffer.resize(9 * m);
         float *e1x = buffer.data(), *e1y = e1x + m, *e1z = e1y + m;
         float *e2x = e1z + m, *e2y = e2x + m, *e2z = e2y + m;
         float *tx = e2z + m, *ty = tx + m, *tz = ty + m;
         size_t q = 0;
         for (qint32 i = first; i < last; ++i) {
-            const int n = neighbors->counts[size_t(i)];
+            const int n = counts[i];
             if (colorCodes[i] < 0 || n <= 0) continue;
-            gatherEdges(vertexX, vertexY, vertexZ, i, neighbors->lists[size_t(i)].data(), n,
-                        e1x + q, e1y + q, e1z + q, e2x + q, e2y + q, e2z + q);
+            gatherEdges(coordinates, i, lists[size_t(i)].data(), n, e1x + q, e1y + q, e1z + q,
+                        e2x + q, e2y + q, e2z + q);
             q += size_t(n);
         }
-        loops.triangleNormals(e1x, e1y, e1z, e2x, e2y, e2z, tx, ty, tz, m);
+        loops.triangleNormals(e1x, e1y, e1z, e2x, e2y, e2z, tx, ty, tz, q);
         // Sums in ring order with the codes as they are by then; the vertex
         // normals of the run are then divided and normalised side by side.
-        if (runIndex.size() < size_t(last - first))
-            runIndex.resize(size_t(last - first)), runSum.resize(4 * size_t(last - first));
+        // While no vertex is hidden every vertex of the run is kept, and its
+        // sums go straight into its normal.
+        const size_t stride = size_t(last - first);
+        const bool wholeRun = noneHiddenYet;
+        if (runIndex.size() < stride) runIndex.resize(stride), runSum.resize(4 * stride);
+        float *sumX = wholeRun ? normalX + first : runSum.data();
+        float *sumY = wholeRun ? normalY + first : runSum.data() + stride;
+        float *sumZ = wholeRun ? normalZ + first : runSum.data() + 2 * stride;
+        float *pairCount = runSum.data() + 3 * stride;
         size_t r = 0;
         q = 0;
         for (qint32 i = first; i < last; ++i) {
-            const int n = neighbors->counts[size_t(i)];
+            const int n = counts[i];
             if (colorCodes[i] < 0) continue;
             float sum[3] = {0.0f, 0.0f, 0.0f};
             int pairs = 0;
@@ -422,7 +493,7 @@ void DocSRF::computeVertexNormals()
                 }
                 pairs = qMax(n, 0);
             } else {
-                const qint32 *ring = neighbors->lists[size_t(i)].data();
+                const qint32 *ring = lists[size_t(i)].data();
                 for (int k = 0; k < n; ++k, ++q) {
                     const qint32 a = ring[k];
                     const qint32 b = ring[k + 1 < n ? k + 1 : 0];
@@ -439,20 +510,21 @@ void DocSRF::computeVertexNormals()
                 noneHiddenYet = false;
             }
             runIndex[r] = i;
-            runSum[r] = sum[0];
-            runSum[r + size_t(last - first)] = sum[1];
-            runSum[r + 2 * size_t(last - first)] = sum[2];
-            runSum[r + 3 * size_t(last - first)] = float(pairs > 0 ? pairs : 1);
+            sumX[r] = sum[0];
+            sumY[r] = sum[1];
+            sumZ[r] = sum[2];
+            pairCount[r] = float(pairs > 0 ? pairs : 1);
             ++r;
         }
-        const size_t stride = size_t(last - first);
-        loops.meanNormals(runSum.data(), runSum.data() + stride, runSum.data() + 2 * stride,
-                          runSum.data() + 3 * stride, r);
-        for (size_t v = 0; v < r; ++v) {
-            normalX[runIndex[v]] = runSum[v];
-            normalY[runIndex[v]] = runSum[v + stride];
-            normalZ[runIndex[v]] = runSum[v + 2 * stride];
+        loops.meanNormals(sumX, sumY, sumZ, pairCount, r);
+        if (!wholeRun) {
+            for (size_t v = 0; v < r; ++v) {
+                normalX[runIndex[v]] = sumX[v];
+                normalY[runIndex[v]] = sumY[v];
+                normalZ[runIndex[v]] = sumZ[v];
+            }
         }
         first = last;
     }
+    meshSpare().keep(own);
 }

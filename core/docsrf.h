@@ -24,8 +24,11 @@ class SRFNeighbors;
 // geometry: no arrays, no rings, and the normals, statistics and colouring do
 // nothing.
 //
-// Memory for a size that the file was checked to hold but that cannot be had
-// ends the process with exit code 1.
+// Every count is checked against the bytes the file must hold for it before
+// anything is allocated for it, so a mesh's blocks never take much more than
+// its file. Memory for a size that the file was checked to hold but that
+// cannot be had ends the process with exit code 1. The blocks of a mesh that
+// is deleted are kept for the next mesh to be read (one mesh's worth at most).
 class DocSRF
 {
 public:
@@ -34,8 +37,11 @@ public:
     DocSRF(const DocSRF &) = delete;
     DocSRF &operator=(const DocSRF &) = delete;
 
-    // Reads a .srf file. False when it cannot be opened, or when a count in
-    // it is more than the file could hold or an index lies outside the mesh.
+    // Reads a .srf file. False when it cannot be opened, when a count in it
+    // is more than the file could hold, when its geometry (the counts, the
+    // vertices, normals, colours, colour codes, rings and triangles) is not
+    // all in the file, or when an index lies outside the mesh. What follows
+    // the triangles (strips, the second surface's name) may be missing.
     bool load(const QString &path);
     // The same over an open device positioned at the start of the mesh; path
     // becomes fileName.
@@ -62,7 +68,8 @@ public:
     // (p - p1) x (p1 - p2), normalised.
     static void triangleNormal(const float *p, const float *p1, const float *p2, float *normal);
     // Reads the X, Y and Z arrays of another .srf file with this mesh's type
-    // and vertex count; returns name on success, else an empty string.
+    // and vertex count, all three of which must be in that file; returns
+    // name on success, else an empty string.
     QString loadSecondVertexSet(const QString &name);
 
     // Surface maps (docsmp.cpp, docsrf_colouring.cpp).
@@ -113,6 +120,9 @@ public:
     float *secondVertexZ = nullptr;
 
 private:
+    // computeVertexNormals() with room for 3 * vertexCount floats to work in,
+    // or null for its own.
+    void computeVertexNormals(float *coordinates);
     void dropSecondVertexSet();
     // The triangles around each vertex as one table: vertex v's are
     // incidentTriangleList[incidentTriangleStarts[v] ..

@@ -32,10 +32,16 @@ private:
 // The rings of all vertices in one block: lists[i] is vertex i's ring. One
 // allocation for the whole mesh instead of one per vertex, which is what
 // made loading a large mesh slow; the slots of a new ring are left for the
-// reader to fill rather than cleared first. Its blocks are LargeBlocks.
+// reader to fill rather than cleared first. Its blocks are LargeBlocks, taken
+// from and given back to a spare when it has one.
 class SRFRingTable
 {
 public:
+    explicit SRFRingTable(LargeBlock::Spare *spare = nullptr)
+        : m_values(nullptr, GiveBack{spare}), m_starts(LargeBlockAllocator<qint64>(spare))
+    {
+    }
+
     std::size_t size() const { return m_starts.empty() ? 0 : m_starts.size() - 1; }
     SRFRing operator[](std::size_t i) const
     {
@@ -45,13 +51,16 @@ public:
     const qint32 *values() const { return m_values.get(); }
     std::size_t valueCount() const { return m_count; }
 
-    // Building, in vertex order: start(vertexCount, expectedValues), then for
-    // each vertex appendRing(n) (n may be 0) and fill the returned slots.
+    // Building, in vertex order: start(vertexCount, expectedValues,
+    // maxValues), then for each vertex appendRing(n) (n may be 0, and the
+    // entries of all rings together never more than maxValues) and fill the
+    // returned slots. The table never holds room for more than maxValues.
     // Throws std::bad_alloc when the memory cannot be had.
-    void start(std::size_t vertexCount, std::size_t expectedValues)
+    void start(std::size_t vertexCount, std::size_t expectedValues, std::size_t maxValues)
     {
         m_values.reset(expectedValues > 0 ? allocateValues(expectedValues) : nullptr);
         m_capacity = expectedValues;
+        m_limit = std::max(maxValues, expectedValues);
         m_count = 0;
         m_starts.assign(1, 0);
         m_starts.reserve(vertexCount + 1);
@@ -64,7 +73,7 @@ public:
         m_starts.push_back(qint64(m_count));
         return ring;
     }
-    // Vertices not reached (a file cut short) get empty rings.
+    // Vertices not reached get empty rings.
     void finish(std::size_t vertexCount)
     {
         while (m_starts.size() < vertexCount + 1)
@@ -72,24 +81,41 @@ public:
     }
 
 private:
+    struct GiveBack
+    {
+        LargeBlock::Spare *spare;
+        void operator()(qint32 *block) const
+        {
+            if (spare)
+                spare->keep(block);
+            else
+                LargeBlock::release(block);
+        }
+    };
+
     void grow(std::size_t n)
     {
-        const std::size_t capacity = std::max(2 * m_capacity, m_count + n);
-        std::unique_ptr<qint32[], LargeBlock::Release> values(allocateValues(capacity));
+        const std::size_t capacity =
+            std::min(std::max(2 * m_capacity, m_count + n), std::max(m_limit, m_count + n));
+        std::unique_ptr<qint32[], GiveBack> values(allocateValues(capacity),
+                                                   m_values.get_deleter());
         if (m_count > 0) std::memcpy(values.get(), m_values.get(), m_count * sizeof(qint32));
         m_values = std::move(values);
         m_capacity = capacity;
     }
 
-    static qint32 *allocateValues(std::size_t n)
+    qint32 *allocateValues(std::size_t n)
     {
-        qint32 *values = LargeBlock::allocateArray<qint32>(n);
+        LargeBlock::Spare *spare = m_values.get_deleter().spare;
+        qint32 *values =
+            spare ? spare->allocateArray<qint32>(n) : LargeBlock::allocateArray<qint32>(n);
         if (!values) throw std::bad_alloc();
         return values;
     }
 
-    std::unique_ptr<qint32[], LargeBlock::Release> m_values;
+    std::unique_ptr<qint32[], GiveBack> m_values;
     std::size_t m_capacity = 0;
+    std::size_t m_limit = 0;
     std::size_t m_count = 0;
     std::vector<qint64, LargeBlockAllocator<qint64>> m_starts;
 };
@@ -98,10 +124,16 @@ private:
 // by the reader to the vertex count. A ring lists the vertex's neighbours in
 // order: consecutive entries, and the last with the first, are the other two
 // corners of a triangle around the vertex. Iterate a ring by counts[i], not by
-// the list's own length; every entry lies in 0..vertexCount-1.
+// the list's own length; every entry lies in 0..vertexCount-1. Made with a
+// spare, its blocks come from that spare and go back to it.
 class SRFNeighbors
 {
 public:
+    explicit SRFNeighbors(LargeBlock::Spare *spare = nullptr)
+        : counts(LargeBlockAllocator<qint16>(spare)), lists(spare)
+    {
+    }
+
     std::vector<qint16, LargeBlockAllocator<qint16>> counts;
     SRFRingTable lists;
 };

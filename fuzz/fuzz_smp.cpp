@@ -1,27 +1,65 @@
-// Feeds arbitrary bytes to the surface-map reader, against a small mesh, and
-// colours the mesh from the maps it read: each alone, with every sign mode,
-// and all together with selection entries outside the list.
+// Feeds arbitrary bytes to the surface-map reader and colours the mesh from
+// the maps it read: each alone, with every sign mode, and all together with
+// a selection the input chooses (entries outside the list too).
+//
+// The input is a mesh head and a map file (tools/fuzzmesh.h): the mesh is
+// made from the head and the map file's vertex count, so that its size, its
+// hidden vertices, its triangles around a vertex, its second surface and its
+// curvature colours all come from the input.
 #include "docsmp.h"
 #include "docsrf.h"
+#include "fuzzmesh.h"
+#include "largeblock.h"
 #include "lxstcore.h"
 #include "smpmap.h"
 #include "srfwriter.h"
 
 #include <QBuffer>
+#include <QtEndian>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
-// The mesh of the seed corpus: 26 vertices.
-DocSRF *smallMesh(LXSTCore *core)
+DocSRF *makeMesh(LXSTCore *core, const FuzzMeshHead &head, int vertices)
 {
     auto *mesh = new DocSRF(core);
-    QByteArray bytes = writeSrf(syntheticBrainMesh(5, 6));
+    QByteArray bytes = writeSrf(head.mesh(vertices));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    if (!mesh->read(&buffer, QStringLiteral("small.srf"))) std::abort();
+    if (!mesh->read(&buffer, QStringLiteral("fuzz.srf"))) std::abort();
+    if (head.has(FuzzMeshHead::SecondVertexSet) && mesh->vertexCount > 0) {
+        const size_t n = size_t(mesh->vertexCount);
+        mesh->secondVertexX = LargeBlock::allocateArray<float>(n);
+        mesh->secondVertexY = LargeBlock::allocateArray<float>(n);
+        mesh->secondVertexZ = LargeBlock::allocateArray<float>(n);
+        if (!mesh->secondVertexX || !mesh->secondVertexY || !mesh->secondVertexZ) std::abort();
+        const float scale = head.secondSetScale();
+        for (size_t v = 0; v < n; ++v) {
+            mesh->secondVertexX[v] = mesh->vertexX[v] * scale;
+            mesh->secondVertexY[v] = mesh->vertexY[v] * scale;
+            mesh->secondVertexZ[v] = mesh->vertexZ[v] * scale;
+        }
+        mesh->hasSecondVertexSet = true;
+    }
+    return mesh;
+}
+
+// The mesh of the last input, made again only when the head or the vertex
+// count changes (most inputs change only the map file).
+DocSRF *meshFor(const FuzzMeshHead &head, int vertices)
+{
+    static LXSTCore *core = new LXSTCore;
+    static DocSRF *mesh = nullptr;
+    static QByteArray made;
+    const QByteArray key = head.toBytes() + QByteArray::number(vertices);
+    if (!mesh || key != made) {
+        delete mesh;
+        mesh = makeMesh(core, head, vertices);
+        made = key;
+    }
     return mesh;
 }
 
@@ -39,8 +77,15 @@ void colourAndCheck(DocSRF &mesh)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static LXSTCore *core = new LXSTCore;
-    static DocSRF *mesh = smallMesh(core);
+    if (size < size_t(FuzzMeshHead::Size)) return 0;
+    const FuzzMeshHead head(reinterpret_cast<const char *>(data));
+    data += FuzzMeshHead::Size;
+    size -= FuzzMeshHead::Size;
+    // The map file's vertex count, after its 16-bit version.
+    qint32 claimed = 0;
+    if (size >= 6) claimed = qFromLittleEndian<qint32>(data + 2);
+    DocSRF *mesh = meshFor(head, head.meshVertexCount(claimed));
+
     QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     QBuffer buffer(&bytes);
@@ -62,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             colourAndCheck(*mesh);
         }
     }
-    set.selectedCount = set.maps.size() + 2;
+    set.selectedCount = head.selectionCount();
     for (size_t k = 0; k < set.selectedMaps.size(); ++k)
-        set.selectedMaps[k] = qint32(k * 7) - 3;
+        set.selectedMaps[k] = head.selectionEntry(int(k));
     colourAndCheck(*mesh);
     return 0;
 }

@@ -1,13 +1,15 @@
 #include "docsrf.h"
+#include "fixturefolder.h"
+#include "largeblock.h"
 #include "lxstcore.h"
 #include "srfneighbors.h"
 #include "srfwriter.h"
 #include "vmrwriter.h"
-#include "fixturefolder.h"
 
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -54,10 +56,15 @@ private slots:
     void saveAndRestoreColours();
     void secondVertexSet_data();
     void secondVertexSet();
-    void damagedButLoadable();
+    void negativeRingCount();
+    void cutShort_data();
+    void cutShort();
+    void countsTakeNoMoreMemoryThanTheFile_data();
+    void countsTakeNoMoreMemoryThanTheFile();
     void failures_data();
     void failures();
     void coreReplacesMesh();
+    void browsingReadsEveryMeshAlike();
     void writtenMeshIsTheSameEveryRun();
 
 private:
@@ -263,6 +270,22 @@ void TestDocSRF::edgeStatistics_data()
         s.rings = {{1, 2}, {2}, {1}};
         QTest::newRow("one-sided rings") << writeSrf(s) << 3 << 3.0 << 5.0 << 4.0;
     }
+    {
+        // Vertex 1 is hidden; 0 lists 1, 3 and 4, 2 lists 0 and 3, 3 lists 2
+        // and 4, 4 lists 2 and 0, and hidden 1 lists 2 and 4. Counted: 0-3,
+        // 0-4, 2-3 and 3-4 (lengths 3, 7, sqrt 13, sqrt 58). Not counted: the
+        // edges with the hidden end, those of the hidden vertex's own ring,
+        // and 2-0 and 4-2, listed only at their higher end.
+        SrfContent s;
+        s.x = {0, 1, 0, 3, 0};
+        s.y = {0, 0, 2, 0, 0};
+        s.z = {0, 0, 0, 0, 7};
+        s.colorCodes = {0, -1, 0, 0, 0};
+        s.rings = {{1, 3, 4}, {2, 4}, {0, 3}, {2, 4}, {2, 0}};
+        QTest::newRow("hidden vertex and one-sided rings")
+            << writeSrf(s) << 4 << 3.0 << std::sqrt(58.0)
+            << (3 + 7 + std::sqrt(13.0) + std::sqrt(58.0)) / 4;
+    }
 }
 
 // Each visible edge counts once, at its lower-numbered end; the minimum
@@ -302,25 +325,36 @@ void TestDocSRF::edgeStatistics()
 void TestDocSRF::colourDecoder_data()
 {
     QTest::addColumn<int>("code");
+    QTest::addColumn<QList<float>>("convex");
     QTest::addColumn<QList<int>>("rgb");
-    QTest::newRow("packed") << (0x3f000000 + 18 * 65536 + 52 * 256 + 86) << QList<int>{18, 52, 86};
-    QTest::newRow("packed white") << VertexColor::packed(255, 255, 255)
+    const QList<float> core{1.0f, 0.7f, 0.3f};
+    QTest::newRow("packed") << (0x3f000000 + 18 * 65536 + 52 * 256 + 86) << core
+                            << QList<int>{18, 52, 86};
+    QTest::newRow("packed white") << VertexColor::packed(255, 255, 255) << core
                                   << QList<int>{255, 255, 255};
-    QTest::newRow("convex") << 0 << QList<int>{255, 178, 76};
-    QTest::newRow("concave 5") << 5 << QList<int>{76, 76, 76};
-    QTest::newRow("concave 1000") << 1000 << QList<int>{76, 76, 76};
-    QTest::newRow("below packed") << 0x3effffff << QList<int>{76, 76, 76};
-    QTest::newRow("hidden") << -10000 << QList<int>{76, 76, 76};
+    QTest::newRow("convex") << 0 << core << QList<int>{255, 178, 76};
+    QTest::newRow("concave 5") << 5 << core << QList<int>{76, 76, 76};
+    QTest::newRow("concave 1000") << 1000 << core << QList<int>{76, 76, 76};
+    QTest::newRow("below packed") << 0x3effffff << core << QList<int>{76, 76, 76};
+    QTest::newRow("hidden") << -10000 << core << QList<int>{76, 76, 76};
+    // Colours come from the file: channels outside 0..1 are limited.
+    QTest::newRow("convex colour beyond 0..1")
+        << 0 << QList<float>{1.5f, -0.5f, float(qQNaN())} << QList<int>{255, 0, 0};
+    QTest::newRow("convex colour far beyond")
+        << 0 << QList<float>{1e30f, -1e30f, float(qInf())} << QList<int>{255, 0, 255};
 }
 
 // Packed codes carry their colour; 0 is the convex colour, everything else
-// the concave one, each channel times 255 truncated.
+// the concave one, each channel times 255 truncated (and limited to 0..255).
 void TestDocSRF::colourDecoder()
 {
     QFETCH(int, code);
+    QFETCH(QList<float>, convex);
     QFETCH(QList<int>, rgb);
     LXSTCore core;
     DocSRF doc(&core);
+    for (int i = 0; i < 3; ++i)
+        doc.convexColor[i] = convex[i];
     int r = -1, g = -1, b = -1;
     doc.getVertexColorRGB(code, r, g, b);
     QCOMPARE((QList<int>{r, g, b}), rgb);
@@ -358,25 +392,32 @@ void TestDocSRF::secondVertexSet_data()
 {
     QTest::addColumn<int>("meshType");
     QTest::addColumn<int>("vertices");
+    QTest::addColumn<int>("length"); // of the second file, -1 whole
     QTest::addColumn<bool>("loaded");
-    QTest::newRow("same type and count") << 0 << 5 << true;
-    QTest::newRow("other vertex count") << 0 << 4 << false;
-    QTest::newRow("other mesh type") << 3 << 5 << false;
+    QTest::newRow("same type and count") << 0 << 5 << -1 << true;
+    QTest::newRow("other vertex count") << 0 << 4 << -1 << false;
+    QTest::newRow("other mesh type") << 3 << 5 << -1 << false;
+    // 28 bytes of header, then 20 bytes each of x, y and z.
+    QTest::newRow("cut in its z coordinates") << 0 << 5 << 28 + 60 - 2 << false;
+    QTest::newRow("ending after its z coordinates") << 0 << 5 << 28 + 60 << true;
 }
 
 // The name is read from the file with backslashes turned to slashes; the
-// second surface needs the mesh's type and vertex count.
+// second surface needs the mesh's type and vertex count, and its x, y and z
+// coordinates all in its file.
 void TestDocSRF::secondVertexSet()
 {
     QFETCH(int, meshType);
     QFETCH(int, vertices);
+    QFETCH(int, length);
     QFETCH(bool, loaded);
     SrfContent second = tetrahedron(3.0f);
     second.meshType = meshType;
     second.x.resize(vertices);
     second.y.resize(vertices);
     second.z.resize(vertices);
-    write(writeSrf(second), "second.srf");
+    const QByteArray bytes = writeSrf(second);
+    write(length < 0 ? bytes : bytes.left(length), "second.srf");
 
     SrfContent s = tetrahedron();
     s.secondSurfaceName = QFile::encodeName(m_dir.path()) + "\\second.srf";
@@ -392,9 +433,8 @@ void TestDocSRF::secondVertexSet()
     }
 }
 
-// A negative ring count is an empty ring, and a file cut short after its
-// counts, or even before them, loads with the missing values 0.
-void TestDocSRF::damagedButLoadable()
+// A negative ring count is an empty ring.
+void TestDocSRF::negativeRingCount()
 {
     SrfContent s = tetrahedron();
     s.ringCounts = {3, 3, 3, 3, -5};
@@ -403,27 +443,107 @@ void TestDocSRF::damagedButLoadable()
     QVERIFY(doc.load(write(writeSrf(s))));
     QCOMPARE(doc.neighbors->counts[4], qint16(0));
     QCOMPARE(doc.colorCodes[4], -10000);
+}
 
+void TestDocSRF::cutShort_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<bool>("strips");
+    // Where the blocks of the tetrahedron's file start: 5 vertices, 4
+    // triangles, rings of 3, 3, 3, 3 and 0 entries, a strip of 5.
+    const int coordinates = 28, normals = coordinates + 60, colours = normals + 60;
+    const int codes = colours + 32, rings = codes + 20, triangles = rings + 4 * 16 + 4;
+    const int strips = triangles + 48, name = strips + 4 + 20;
+    QTest::newRow("empty file") << 0 << false << false;
+    QTest::newRow("in the mesh type") << 6 << false << false;
+    QTest::newRow("in the counts") << 10 << false << false;
+    QTest::newRow("in the centre") << 24 << false << false;
+    QTest::newRow("in the x coordinates") << coordinates + 8 << false << false;
+    QTest::newRow("in the z coordinates") << coordinates + 40 + 6 << false << false;
+    QTest::newRow("in the normals") << normals + 30 << false << false;
+    QTest::newRow("a byte short of the normals") << colours - 1 << false << false;
+    QTest::newRow("in the colours") << colours + 12 << false << false;
+    QTest::newRow("in the colour codes") << codes + 10 << false << false;
+    QTest::newRow("in a ring count") << rings + 2 << false << false;
+    QTest::newRow("in a ring") << rings + 4 + 6 << false << false;
+    QTest::newRow("before the last ring count") << triangles - 4 << false << false;
+    QTest::newRow("in the triangles") << triangles + 20 << false << false;
+    QTest::newRow("a byte short of the triangles") << strips - 1 << false << false;
+    QTest::newRow("after the triangles") << strips << true << false;
+    QTest::newRow("in the strip length") << strips + 2 << true << false;
+    QTest::newRow("before the name's end") << name << true << true;
+}
+
+// Only what follows the geometry may be missing: a file cut anywhere up to
+// the end of its triangles fails to load, and through the core the mesh on
+// show stays current; cut after the triangles, it loads all of them.
+void TestDocSRF::cutShort()
+{
+    QFETCH(int, length);
+    QFETCH(bool, loads);
+    QFETCH(bool, strips);
     const QByteArray whole = writeSrf(tetrahedron());
-    DocSRF cut(&core);
-    // Cut inside the triangles: the last ones read as vertex 0.
-    QVERIFY(cut.load(write(whole.left(whole.size() - 4 * 5 - 1 - 8))));
-    QCOMPARE(cut.triangles[11], 0);
-    QCOMPARE(cut.triangles[9], 1);
-    QVERIFY(!cut.hasStrips);
+    QCOMPARE(whole.size(), 341); // the layout the rows count on
+    const QString path = write(whole.left(length), "cut.srf");
+    LXSTCore core;
+    DocSRF doc(&core);
+    QCOMPARE(doc.load(path), loads);
+    if (loads) {
+        QCOMPARE(doc.vertexCount, 5);
+        QCOMPARE(QVector<qint32>(doc.triangles, doc.triangles + 12), tetrahedron().triangles);
+        QCOMPARE(doc.hasStrips, strips);
+        int edges = 0;
+        float lo = 0, hi = 0;
+        QVERIFY(near(doc.edgeStatistics(edges, lo, hi),
+                     (6 + std::sqrt(5.0) + std::sqrt(10.0) + std::sqrt(13.0)) / 6));
+        QCOMPARE(edges, 6);
+    }
 
-    // A file of 0 bytes reads as all zeros: a mesh of type 0 without
-    // vertices or edges.
-    DocSRF empty(&core);
-    QVERIFY(empty.load(write(QByteArray(), "empty.srf")));
-    QCOMPARE(empty.meshType, 0);
-    QCOMPARE(empty.vertexCount, 0);
-    QCOMPARE(empty.triangleCount, 0);
-    QVERIFY(!empty.hasStrips);
-    int edges = -1;
-    float lo = 0, hi = 0;
-    QVERIFY(std::isnan(empty.edgeStatistics(edges, lo, hi)));
-    QCOMPARE(edges, 0);
+    QVERIFY(core.loadSRF(write(whole, "whole.srf")));
+    DocSRF *before = core.getSRF(0);
+    QCOMPARE(core.loadSRF(path), loads);
+    QCOMPARE(core.numberOfSRFs(), 1);
+    QCOMPARE(core.getSRF(0) == before, !loads);
+    QCOMPARE(core.getSRF(0)->fileName, loads ? path : m_dir.filePath("whole.srf"));
+}
+
+void TestDocSRF::countsTakeNoMoreMemoryThanTheFile_data()
+{
+    QTest::addColumn<int>("vertices");
+    QTest::addColumn<int>("triangles");
+    QTest::addColumn<bool>("loads");
+    // Files of 300 bytes: 28 of header, the rest zeros.
+    QTest::newRow("4 bytes a vertex") << 68 << 0 << false;
+    QTest::newRow("vertices and triangles, each alone within the file") << 68 << 22 << false;
+    QTest::newRow("as many vertices as the file holds") << 7 << 0 << true;
+}
+
+// A count is checked against what the file must hold for it before anything
+// is allocated for it: the memory a load asks for, at its peak, stays below
+// twice the file's size, whatever the counts claim.
+void TestDocSRF::countsTakeNoMoreMemoryThanTheFile()
+{
+    QFETCH(int, vertices);
+    QFETCH(int, triangles);
+    QFETCH(bool, loads);
+    QByteArray bytes(300, 0);
+    const qint32 header[4] = {0x40800000 /* 4.0f */, 0, vertices, triangles};
+    std::memcpy(bytes.data(), header, sizeof(header));
+    const QString path = write(bytes, "counts.srf");
+    LXSTCore core;
+    const size_t inUse = LargeBlock::bytesInUse();
+    LargeBlock::restartPeak();
+    bool loaded = false;
+    {
+        DocSRF doc(&core);
+        loaded = doc.load(path);
+    }
+    const size_t asked = LargeBlock::peakBytesInUse() - inUse;
+    QVERIFY2(asked < 2 * size_t(bytes.size()),
+             qPrintable(QStringLiteral("%1 bytes asked for").arg(asked)));
+    QCOMPARE(loaded, loads);
+    QCOMPARE(asked > 0, loads);
 }
 
 void TestDocSRF::failures_data()
@@ -502,6 +622,56 @@ void TestDocSRF::coreReplacesMesh()
     QCOMPARE(core.getSRF(0), second);
     QCOMPARE(core.numberOfSRFs(), 1);
     QVERIFY(!core.getSRF(1));
+}
+
+// What a mesh holds after loading, byte for byte, with its statistics.
+QByteArray meshBytes(DocSRF &doc)
+{
+    QByteArray b;
+    auto add = [&b](const void *data, qint64 n) {
+        if (n > 0) b.append(static_cast<const char *>(data), n);
+    };
+    const qint64 n = doc.vertexCount;
+    for (const float *a :
+         {doc.vertexX, doc.vertexY, doc.vertexZ, doc.normalX, doc.normalY, doc.normalZ})
+        add(a, 4 * n);
+    add(doc.colorCodes, 4 * n);
+    add(doc.triangles, 12 * qint64(doc.triangleCount));
+    add(doc.strips, 4 * qint64(doc.stripLength));
+    for (qint64 i = 0; i < n; ++i) {
+        add(&doc.neighbors->counts[size_t(i)], 2);
+        add(doc.neighbors->lists[size_t(i)].data(), 4 * qint64(doc.neighbors->counts[size_t(i)]));
+    }
+    int edges = 0;
+    float lo = 0, hi = 0;
+    const float stats[4] = {doc.edgeStatistics(edges, lo, hi), lo, hi, doc.meanNumberOfNeighbors()};
+    add(stats, sizeof(stats));
+    add(&edges, sizeof(edges));
+    doc.restoreOrSaveVertexColors();
+    add(doc.savedColorCodes, 4 * n);
+    return b;
+}
+
+// Meshes loaded one after another, each replacing the one before (whose
+// memory the next one reuses), are read exactly as the first time.
+void TestDocSRF::browsingReadsEveryMeshAlike()
+{
+    SrfContent hidden = syntheticBrainMesh(14, 15);
+    for (int v = 0; v < hidden.vertexCount(); v += 7)
+        hidden.colorCodes[v] = -1;
+    const QString paths[3] = {write(writeSrf(syntheticBrainMesh(12, 16)), "a.srf"),
+                              write(writeSrf(hidden), "b.srf"),
+                              write(writeSrf(tetrahedron()), "c.srf")};
+    LXSTCore core;
+    QByteArray first[3];
+    for (int k : {0, 1, 2, 1, 0, 2, 0, 0, 1}) {
+        QVERIFY(core.loadSRF(paths[k]));
+        const QByteArray bytes = meshBytes(*core.getSRF(0));
+        if (first[k].isEmpty())
+            first[k] = bytes;
+        else
+            QVERIFY(bytes == first[k]);
+    }
 }
 
 // The sample mesh gives the same bytes in every run, whatever order the

@@ -4,6 +4,7 @@
 //   makefuzzseeds <fuzz/corpus folder>
 
 #include "dicomwriter.h"
+#include "fuzzmesh.h"
 #include "smpwriter.h"
 #include "srfwriter.h"
 #include "vmpv6writer.h"
@@ -161,35 +162,68 @@ int main(int argc, char **argv)
     none.meshType = -1;
     put("srf/no-geometry.srf", writeSrf(none));
 
-    // Surface maps for the fuzz target's mesh, syntheticBrainMesh(5, 6).
-    const SrfContent small = syntheticBrainMesh(5, 6);
-    const SmpContent maps = sampleSurfaceMaps(small);
-    put("smp/v4-blobs-and-lags.smp", writeSmp(maps));
-    put("smp/v3-lag-map-by-value.smp", [&] {
+    // Surface maps, each after the head that makes the fuzz target's mesh
+    // (tools/fuzzmesh.h): a grid of 26 vertices in rows of 6 unless said.
+    auto headWith = [](quint8 flags, std::initializer_list<std::pair<int, quint8>> bytes = {}) {
+        FuzzMeshHead h;
+        h.bytes[1] = flags;
+        for (const auto &b : bytes)
+            h.bytes[b.first] = b.second;
+        return h;
+    };
+    const FuzzMeshHead plainHead;
+    const int small = 26;
+    auto mapsFor = [](const FuzzMeshHead &h, int n) { return sampleSurfaceMaps(h.mesh(n)); };
+    auto putMaps = [&](const QString &name, const FuzzMeshHead &h, const QByteArray &file) {
+        put("smp/" + name, h.toBytes() + file);
+    };
+    const SmpContent maps = mapsFor(plainHead, small);
+    putMaps("v4-blobs-and-lags.smp", plainHead, writeSmp(maps));
+    {
+        // Hidden vertices, a second surface twice the size, and a fan of 60
+        // triangles around vertex 0, on 300 vertices in rows of 20.
+        const FuzzMeshHead h =
+            headWith(FuzzMeshHead::HideVertices | FuzzMeshHead::SecondVertexSet | FuzzMeshHead::Fan,
+                     {{0, 18}, {2, 16}, {4, 31}});
+        putMaps("v4-hidden-second-set-fan.smp", h, writeSmp(mapsFor(h, 300)));
+    }
+    {
+        // Curvature colours beyond 0..1 and not a number, blended.
+        const FuzzMeshHead h = headWith(FuzzMeshHead::OwnCurvatureColours,
+                                        {{5, 4}, {6, 6}, {7, 7}, {8, 5}, {9, 3}, {10, 6}});
+        SmpContent s = mapsFor(h, small);
+        for (SmpMapContent &m : s.maps) {
+            m.useOwnColors = 1;
+            m.opacity = 0.5f;
+            m.clusterSize = 1000;
+        }
+        putMaps("curvature-colours-hostile.smp", h, writeSmp(s));
+    }
+    putMaps("v3-lag-map-by-value.smp", plainHead, [&] {
         SmpContent s = maps;
         s.version = 3;
         s.maps[2].showLagValues = 1;
         s.maps[2].clusterSize = 0;
         return writeSmp(s);
     }());
-    put("smp/v2-header-lag-type.smp", [&] {
+    putMaps("v2-header-lag-type.smp", plainHead, [&] {
         SmpContent s = maps;
         s.version = 2;
         s.headerMapType = 3;
         s.headerLagCount = 5;
         return writeSmp(s);
     }());
-    put("smp/v1-plain.smp", [&] {
+    putMaps("v1-plain.smp", plainHead, [&] {
         SmpContent s = maps;
         s.version = 1;
         return writeSmp(s);
     }());
-    put("smp/v0-plain.smp", [&] {
+    putMaps("v0-plain.smp", plainHead, [&] {
         SmpContent s = maps;
         s.version = 0;
         return writeSmp(s);
     }());
-    put("smp/own-colours-blended.smp", [&] {
+    putMaps("own-colours-blended.smp", headWith(FuzzMeshHead::HideVertices), [&] {
         SmpContent s = maps;
         for (int i = 0; i < s.maps.size(); ++i) {
             s.maps[i].useOwnColors = 1;
@@ -197,6 +231,10 @@ int main(int argc, char **argv)
         }
         return writeSmp(s);
     }());
+    {
+        SmpContent s;
+        putMaps("no-geometry.smp", headWith(FuzzMeshHead::NoGeometry), writeSmp(s));
+    }
 
     const QVector<qint16> pixels = syntheticHeadSlice(8, 0);
     put("dicom/preamble-implicit-le.dcm", writeDicom(dicomSlice(8, 8, pixels, false, false, true)));
@@ -243,20 +281,24 @@ int main(int argc, char **argv)
     noStrips.strips.clear();
     const QByteArray v3 = writeSrf(noStrips);
     put("srf/strip-length-huge.srf", patched(v3, int(v3.size()) - 4, le32(0x10000000)));
+    // Without its strip length the file ends right after the triangles and
+    // loads; cut inside them it fails.
+    put("srf/cut-after-the-triangles.srf", v3.chopped(4));
+    put("srf/cut-in-the-triangles.srf", v3.chopped(4 + 18));
 
     {
         SmpContent s = maps;
         s.mapCount = 32767;
-        put("smp/map-count-huge.smp", writeSmp(s));
+        putMaps("map-count-huge.smp", plainHead, writeSmp(s));
         s.mapCount = -1;
-        put("smp/values-cut-short.smp", writeSmp(s).chopped(small.vertexCount() * 2 - 8));
-        put("smp/values-less-than-half.smp", writeSmp(s).chopped(small.vertexCount() * 2 + 4));
+        putMaps("values-cut-short.smp", plainHead, writeSmp(s).chopped(small * 2 - 8));
+        putMaps("values-less-than-half.smp", plainHead, writeSmp(s).chopped(small * 2 + 4));
         s.maps[2].values[0] = std::numeric_limits<float>::quiet_NaN();
         s.maps[2].values[1] = std::numeric_limits<float>::infinity();
         s.maps[2].values[2] = 1e30f;
         s.maps[2].values[3] = -2147483648.0f;
         s.maps[2].lagCount = 1;
-        put("smp/lag-not-an-int.smp", writeSmp(s));
+        putMaps("lag-not-an-int.smp", plainHead, writeSmp(s));
         s = maps;
         for (SmpMapContent &m : s.maps) {
             m.upperThreshold = m.lowerThreshold;
@@ -264,13 +306,15 @@ int main(int argc, char **argv)
             m.clusterSize = -5;
         }
         s.maps[0].values[5] = std::numeric_limits<float>::quiet_NaN();
-        put("smp/equal-thresholds.smp", writeSmp(s));
+        putMaps("equal-thresholds.smp", plainHead, writeSmp(s));
         s = maps;
         s.mapCount = 0;
-        put("smp/no-maps.smp", writeSmp(s));
+        putMaps("no-maps.smp", plainHead, writeSmp(s));
         s.mapCount = -1;
-        s.vertexCount = small.vertexCount() + 1;
-        put("smp/another-vertex-count.smp", writeSmp(s));
+        putMaps("another-vertex-count.smp", headWith(FuzzMeshHead::OneVertexMore), writeSmp(s));
+        s.vertexCount = FuzzMeshHead::MaxVertices + 1;
+        s.maps.clear();
+        putMaps("vertex-count-beyond-the-meshes.smp", plainHead, writeSmp(s));
     }
 
     {
