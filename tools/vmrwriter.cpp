@@ -58,6 +58,39 @@ QByteArray writeVmr(const VmrContent &vmr)
     return out.bytes();
 }
 
+namespace {
+
+// One voxel of a synthetic head at ellipsoid coordinates across, front to
+// back and vertical (the head's half extent is 0.78 of them): brain of white
+// and grey matter with folds, two ventricles either side of the midline
+// (ventricleGap from it, centred at ventricleHeight along the vertical
+// coordinate), fluid, then skull and skin, each with a little noise.
+char headVoxel(double across, double frontBack, double vertical, double ventricleGap,
+               double ventricleHeight, quint32 &noise)
+{
+    const double r = std::sqrt(across * across + frontBack * frontBack + vertical * vertical);
+    const double fold =
+        0.03 * std::sin(across * 23.0) * std::sin(frontBack * 19.0 + vertical * 7.0);
+    noise = noise * 1664525u + 1013904223u;
+    const int jitter = int(noise >> 28) - 8;
+    int value = 0;
+    if (r < 0.78 + fold) {
+        const bool white = r < 0.55 + 2 * fold;
+        value = white ? 160 : 105;
+        const double va = std::fabs(across) - ventricleGap, vf = frontBack / 2.5,
+                     vv = vertical - ventricleHeight;
+        if (va * va + vf * vf + vv * vv < 0.012) value = 30; // ventricles
+    } else if (r < 0.86) {
+        value = 20; // fluid
+    } else if (r < 0.95) {
+        value = 225; // skull and skin
+    }
+    if (value > 0) value += jitter;
+    return char(qBound(0, value, 225));
+}
+
+} // namespace
+
 VmrContent syntheticHeadVolume(int dim)
 {
     VmrContent vmr;
@@ -70,27 +103,10 @@ VmrContent syntheticHeadVolume(int dim)
     for (int z = 0; z < dim; ++z) {
         for (int y = 0; y < dim; ++y) {
             for (int x = 0; x < dim; ++x) {
-                // Ellipsoid coordinates: the head is longer front to back.
-                const double dx = (x - c) / (0.36 * dim);
-                const double dy = (y - c) / (0.44 * dim);
-                const double dz = (z - c) / (0.40 * dim);
-                const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
-                const double fold = 0.03 * std::sin(dx * 23.0) * std::sin(dy * 19.0 + dz * 7.0);
-                noise = noise * 1664525u + 1013904223u;
-                const int jitter = int(noise >> 28) - 8;
-                int value = 0;
-                if (r < 0.78 + fold) {
-                    const bool white = r < 0.55 + 2 * fold;
-                    value = white ? 160 : 105;
-                    const double vx = std::fabs(dx) - 0.1, vy = dy / 2.5, vz = dz - 0.05;
-                    if (vx * vx + vy * vy + vz * vz < 0.012) value = 30; // ventricles
-                } else if (r < 0.86) {
-                    value = 20; // fluid
-                } else if (r < 0.95) {
-                    value = 225; // skull and skin
-                }
-                if (value > 0) value += jitter;
-                *v++ = char(qBound(0, value, 225));
+                // Across along x, front to back along y (the longest),
+                // bottom up along z.
+                *v++ = headVoxel((x - c) / (0.36 * dim), (y - c) / (0.44 * dim),
+                                 (z - c) / (0.40 * dim), 0.1, 0.05, noise);
             }
         }
     }
@@ -118,30 +134,11 @@ VmrContent headVolumeOnViewAxes(int dim)
     for (int z = 0; z < dim; ++z) {
         for (int y = 0; y < dim; ++y) {
             for (int x = 0; x < dim; ++x) {
-                // Ellipsoid coordinates: front to back (the longest), top
-                // down, and across.
-                const double a = (x - c) / (0.44 * dim);
-                const double s = (y - c) / (0.40 * dim);
-                const double l = (z - c) / (0.36 * dim);
-                const double r = std::sqrt(a * a + s * s + l * l);
-                const double fold = 0.03 * std::sin(l * 23.0) * std::sin(a * 19.0 + s * 7.0);
-                noise = noise * 1664525u + 1013904223u;
-                const int jitter = int(noise >> 28) - 8;
-                int value = 0;
-                if (r < 0.78 + fold) {
-                    const bool white = r < 0.55 + 2 * fold;
-                    value = white ? 160 : 105;
-                    // The ventricles: one each side of the midline with a
-                    // wall between them, a little above the centre.
-                    const double vl = std::fabs(l) - 0.14, va = a / 2.5, vs = s + 0.05;
-                    if (vl * vl + va * va + vs * vs < 0.012) value = 30;
-                } else if (r < 0.86) {
-                    value = 20; // fluid
-                } else if (r < 0.95) {
-                    value = 225; // skull and skin
-                }
-                if (value > 0) value += jitter;
-                *v++ = char(qBound(0, value, 225));
+                // Front to back along x (the longest), top down along y,
+                // across along z; the ventricles, with a wall between them,
+                // lie a little above the centre.
+                *v++ = headVoxel((z - c) / (0.36 * dim), (x - c) / (0.44 * dim),
+                                 (y - c) / (0.40 * dim), 0.14, -0.05, noise);
             }
         }
     }
