@@ -321,8 +321,11 @@ bool DataMessage::send(WindowId target, WindowId sender, quint32 number, const Q
     event.data.data32[2] = uint32_t(data.size());
     // No event mask: the event goes to the client that created the window.
     if (!checked(c, xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                                           reinterpret_cast<const char *>(&event))))
+                                           reinterpret_cast<const char *>(&event)))) {
+        // No message announces the data: it is not left on the window.
+        checked(c, xcb_delete_property_checked(c, window, name));
         return false;
+    }
 
     m_target = target;
     m_timeoutMs = timeoutMs;
