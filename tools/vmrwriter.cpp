@@ -89,9 +89,10 @@ char headVoxel(double across, double frontBack, double vertical, double ventricl
     return char(qBound(0, value, 225));
 }
 
-} // namespace
-
-VmrContent syntheticHeadVolume(int dim)
+// A head of dim^3 voxels with the header every synthetic head has; voxel
+// (x, y, z) is voxel(x - c, y - c, z - c, noise), c the volume's centre,
+// taken in file order (x fastest).
+template <typename Voxel> VmrContent headVolume(int dim, Voxel voxel)
 {
     VmrContent vmr;
     vmr.version = 4;
@@ -102,12 +103,8 @@ VmrContent syntheticHeadVolume(int dim)
     quint32 noise = 12345;
     for (int z = 0; z < dim; ++z) {
         for (int y = 0; y < dim; ++y) {
-            for (int x = 0; x < dim; ++x) {
-                // Across along x, front to back along y (the longest),
-                // bottom up along z.
-                *v++ = headVoxel((x - c) / (0.36 * dim), (y - c) / (0.44 * dim),
-                                 (z - c) / (0.40 * dim), 0.1, 0.05, noise);
-            }
+            for (int x = 0; x < dim; ++x)
+                *v++ = voxel(x - c, y - c, z - c, noise);
         }
     }
     vmr.framingCubeDim = qint16(dim > 256 ? 512 : 256);
@@ -121,28 +118,25 @@ VmrContent syntheticHeadVolume(int dim)
     return vmr;
 }
 
+} // namespace
+
+VmrContent syntheticHeadVolume(int dim)
+{
+    return headVolume(dim, [dim](double x, double y, double z, quint32 &noise) {
+        // Across along x, front to back along y (the longest), bottom up
+        // along z.
+        return headVoxel(x / (0.36 * dim), y / (0.44 * dim), z / (0.40 * dim), 0.1, 0.05, noise);
+    });
+}
+
 VmrContent headVolumeOnViewAxes(int dim)
 {
-    // The header of syntheticHeadVolume, with voxels of its own.
-    VmrContent vmr = syntheticHeadVolume(1);
-    vmr.dimX = vmr.dimY = vmr.dimZ = qint16(dim);
-    vmr.voxels.resize(qsizetype(dim) * dim * dim);
-    vmr.framingCubeDim = qint16(dim > 256 ? 512 : 256);
-    char *v = vmr.voxels.data();
-    const double c = (dim - 1) / 2.0;
-    quint32 noise = 12345;
-    for (int z = 0; z < dim; ++z) {
-        for (int y = 0; y < dim; ++y) {
-            for (int x = 0; x < dim; ++x) {
-                // Front to back along x (the longest), top down along y,
-                // across along z; the ventricles, with a wall between them,
-                // lie a little above the centre.
-                *v++ = headVoxel((z - c) / (0.36 * dim), (x - c) / (0.44 * dim),
-                                 (y - c) / (0.40 * dim), 0.14, -0.05, noise);
-            }
-        }
-    }
-    return vmr;
+    return headVolume(dim, [dim](double x, double y, double z, quint32 &noise) {
+        // Front to back along x (the longest), top down along y, across
+        // along z; the ventricles, with a wall between them, lie a little
+        // above the centre.
+        return headVoxel(z / (0.36 * dim), x / (0.44 * dim), y / (0.40 * dim), 0.14, -0.05, noise);
+    });
 }
 
 bool writeFileBytes(const QString &path, const QByteArray &bytes)

@@ -20,9 +20,10 @@ struct ViewPoint;
 // viewer stack). It keeps no copy of the mesh: every operation fetches mesh 0
 // of the document core through DocSRFInterface and does nothing when there is
 // none, or when the view shows nothing (a file that could not be read, named
-// in the view; the mesh's rows and the map lists are then empty). The user turns, moves and zooms
-// the mesh by mouse, keys, touch and gestures, with inertia and a continuous spin; a view-point
-// file beside a mesh sets the view when the mesh is loaded.
+// in the view; the mesh's rows and the map lists are then empty). The user
+// turns, moves and zooms the mesh by mouse, keys, touch and gestures, with
+// inertia and a continuous spin; a view-point file beside a mesh sets the
+// view when the mesh is loaded.
 //
 // Coordinates: lengths are in the mesh's own units, angles in degrees. The
 // model transform is T(translationX, translationY, distance) * Rx * Ry * Rz
