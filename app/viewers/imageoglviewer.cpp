@@ -31,11 +31,7 @@ void ImageOGLViewer::newImageForInspection(int index, QString path)
 {
     resetViewForNewPicture();
     QImage picture;
-    if (!picture.load(path)) {
-        showNothing(path);
-        if (mainWindow) mainWindow->updateImageDimsProperties(-1, -1);
-        return;
-    }
+    if (!picture.load(path)) return showNothing(path);
 
     const int orientation = pictureFileOrientation(path);
     picture = turnedUpright(picture, orientation);
@@ -55,6 +51,11 @@ void ImageOGLViewer::newImageForInspection(int index, QString path)
         mainWindow->updateImageDimsProperties(imageWidth, imageHeight);
         mainWindow->setCoverThumbnailFromViewer(inspectedCover, false);
     }
+}
+
+void ImageOGLViewer::reportNothingOnShow()
+{
+    if (mainWindow) mainWindow->updateImageDimsProperties(-1, -1);
 }
 
 double ImageOGLViewer::pinchGain() const

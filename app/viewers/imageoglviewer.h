@@ -38,4 +38,5 @@ protected:
     double pinchGain() const override;
     void panStep(const PanStep &step) override;
     void paintGL() override;
+    void reportNothingOnShow() override;
 };

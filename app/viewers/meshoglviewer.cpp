@@ -151,22 +151,16 @@ void MeshOGLViewer::newMeshItemForInspection(int index, QString path)
     // The view keeps its rotation, translation and distance from mesh to
     // mesh unless a view-point file sets them.
     stopAnimations();
-    // The previous mesh stays in the core, but nothing is on show: no
-    // drawing, no header rows, no maps.
-    const auto notShown = [this, &path]() {
-        showNothing(path);
-        if (!mainWindow) return;
-        mainWindow->updateHeaderOfLoadedSRF();
-        mainWindow->fillMeshMapLists();
-    };
+    // On any failure the previous mesh stays in the core, but nothing is on
+    // show: no drawing, no header rows, no maps.
     DocSRFInterface *srf = srfInterface();
-    if (!srf) return notShown();
+    if (!srf) return showNothing(path);
     bool loaded;
     {
         WaitCursor wait;
         loaded = srf->loadSRF(path);
     }
-    if (!loaded) return notShown();
+    if (!loaded) return showNothing(path);
     showDocument();
     m_arraysKey = ArraysKey(); // a new mesh: build the arrays anew
     inspectedCover = {index, path, LXFilesMode};
@@ -197,6 +191,7 @@ bool MeshOGLViewer::stepsStripWithoutDocument(const QKeyEvent *) const
 
 void MeshOGLViewer::dropDocument()
 {
+    stopAnimations();
     m_thumbnailTimer->stop();
     if (grabbingThumbnail) {
         instructionVisible = savedInstructionVisible;
@@ -206,6 +201,13 @@ void MeshOGLViewer::dropDocument()
     if (dragging) unsetCursor();
     dragging = false;
     m_arraysKey = ArraysKey();
+}
+
+void MeshOGLViewer::reportNothingOnShow()
+{
+    if (!mainWindow) return;
+    mainWindow->updateHeaderOfLoadedSRF();
+    mainWindow->fillMeshMapLists();
 }
 
 void MeshOGLViewer::delayedCheckAddingThumbnail()

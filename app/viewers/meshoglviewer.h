@@ -185,6 +185,7 @@ protected:
     bool stepsStripWithoutDocument(const QKeyEvent *event) const override;
     // No thumbnail is handed over for a mesh that is not on show.
     void dropDocument() override;
+    void reportNothingOnShow() override;
 
 private:
     // Starts one of the inertia time lines and stops the other three.

@@ -109,15 +109,28 @@ void OGLViewerBase::showDocument()
 
 void OGLViewerBase::showNothing(const QString &path)
 {
+    dropToNothing(QStringLiteral("%1 could not be read").arg(fileNameOfPath(path)));
+}
+
+void OGLViewerBase::showNoFiles()
+{
+    dropToNothing(noFilesText());
+}
+
+void OGLViewerBase::dropToNothing(const QString &line)
+{
     m_hasDocument = false;
-    m_nothingOnShowText = QStringLiteral("%1 could not be read").arg(fileNameOfPath(path));
+    m_nothingOnShowText = line;
     // Thumbnails made from the view go nowhere until a document loads.
     inspectedCover = ShownCover();
     dropDocument();
     update();
+    reportNothingOnShow();
 }
 
 void OGLViewerBase::dropDocument() {}
+
+void OGLViewerBase::reportNothingOnShow() {}
 
 void OGLViewerBase::paintNothingOnShow(const QColor &background)
 {

@@ -44,13 +44,16 @@ class QTouchEvent;
 // verticalSwipe(), instructionText() and extraTouchStep().
 //
 // What a view shows is a document or nothing. Nothing is on show before the
-// first load and after a load that failed or that the view refused: the
-// document core keeps its last document, but the view drops what it drew of
-// it (dropDocument()), clears to its background and names the file it could
-// not read. Its mouse, wheel, keys and gestures then leave everything alone;
-// only the keys and swipes that step the strip still do so. The property
-// panel, the map lists, the thumbnails and the hand-off ask the view
-// (hasDocument()), never the core, so they describe what is on screen.
+// first load, after a load that failed or that the view refused, and while
+// the folder on show holds no file of the view's kind: the document core
+// keeps its last document, but the view drops what it drew of it
+// (dropDocument()), clears to its background and says why in one line (the
+// file it could not read, or that there is no such file here). Its mouse,
+// wheel, keys and gestures then leave everything alone; only the keys and
+// swipes that step the strip still do so. The property panel, the map lists,
+// the thumbnails and the hand-off ask the view (hasDocument()), never the
+// core, so they describe what is on screen; the view has them follow
+// (reportNothingOnShow()) whenever it goes to nothing.
 class OGLViewerBase : public QOpenGLWidget
 {
     Q_OBJECT
@@ -99,8 +102,14 @@ public:
     // Whether a document is on show.
     bool hasDocument() const { return m_hasDocument; }
     // The line drawn while nothing is on show: the file that could not be
-    // read, by name; empty before any load and while a document is on show.
+    // read, by name, or noFilesText; empty before any load and while a
+    // document is on show.
     QString nothingOnShowText() const { return m_nothingOnShowText; }
+
+    // The folder on show holds no file of the view's kind: whatever the view
+    // showed of another folder goes, and it shows nothing, saying so.
+    void showNoFiles();
+    static QString noFilesText() { return QStringLiteral("No files of this kind here"); }
 
     LumiViewer *mainWindow = nullptr;
     CoverFlowBrowser *browser = nullptr;
@@ -155,8 +164,12 @@ protected:
     // document and shows nothing, naming the file at path.
     void showNothing(const QString &path);
     // The view's own part of dropping its document (pictures, textures,
-    // copied header values, pending work); the base does nothing.
+    // copied header values, pending work and animations); the base does
+    // nothing.
     virtual void dropDocument();
+    // Has the main window's rows and lists of the view's document follow
+    // once nothing is on show; the base does nothing.
+    virtual void reportNothingOnShow();
     // The whole frame while nothing is on show: the background, and the
     // line naming the file over it. Called from the view's paintGL.
     void paintNothingOnShow(const QColor &background);
@@ -182,6 +195,8 @@ private:
 
     // The input that acts while nothing is on show; the rest is dropped.
     bool inputWithoutDocument(QEvent *event);
+    // Nothing on show from now on, with this line over the background.
+    void dropToNothing(const QString &line);
 
     bool m_hasDocument = false;
     QString m_nothingOnShowText;

@@ -54,6 +54,9 @@ void PlanarOGLViewer::resetViewForNewPicture()
 
 void PlanarOGLViewer::dropDocument()
 {
+    translationTimeLine->stop();
+    zoomTimeLine->stop();
+    velocityX = velocityY = 0;
     image = QImage();
     imageWidth = imageHeight = 1;
     pictureDirty = true;

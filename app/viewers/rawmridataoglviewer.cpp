@@ -42,25 +42,23 @@ const DocRawData *RawMRIDataOGLViewer::shownSlice() const
 void RawMRIDataOGLViewer::newRawMRIFileForInspection(int index, QString path)
 {
     resetViewForNewPicture();
-    // Nothing on show and no header rows for a slice that is not shown.
-    const auto notShown = [this, &path]() {
-        showNothing(path);
-        if (mainWindow) mainWindow->updateHeaderOfLoadedDICOM();
-    };
+    // On any failure nothing is on show, and no header rows for a slice that
+    // is not shown.
     auto *rawData = mainWindow && mainWindow->coreObject
                         ? qobject_cast<DocRawDataInterface *>(mainWindow->coreObject)
                         : nullptr;
-    if (!rawData) return notShown();
+    if (!rawData) return showNothing(path);
     bool loaded;
     {
         WaitCursor wait;
         loaded = rawData->loadRawData(path);
     }
     const DocRawData *slice = loaded ? rawData->getRawData() : nullptr;
-    if (!slice) return notShown();
+    if (!slice) return showNothing(path);
     // GL would refuse the texture.
     const int largest = planargl::largestTextureSize();
-    if (largest > 0 && (slice->columns > largest || slice->rows > largest)) return notShown();
+    if (largest > 0 && (slice->columns > largest || slice->rows > largest))
+        return showNothing(path);
 
     showDocument();
     mainWindow->updateHeaderOfLoadedDICOM();
@@ -79,6 +77,11 @@ void RawMRIDataOGLViewer::newRawMRIFileForInspection(int index, QString path)
 
     inspectedCover = {index, path, RawMRIDataMode};
     mainWindow->setCoverThumbnailFromViewer(inspectedCover, false);
+}
+
+void RawMRIDataOGLViewer::reportNothingOnShow()
+{
+    if (mainWindow) mainWindow->updateHeaderOfLoadedDICOM();
 }
 
 void RawMRIDataOGLViewer::panStep(const PanStep &step)

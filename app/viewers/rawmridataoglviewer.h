@@ -35,4 +35,5 @@ public slots:
 protected:
     void panStep(const PanStep &step) override;
     void paintGL() override;
+    void reportNothingOnShow() override;
 };

@@ -58,28 +58,21 @@ void VolumeOGLViewer::newVolumeItemForInspection(int index, QString path)
     zoomTimeLine->stop();
     stopCrossMovement();
 
-    // The previous volume stays in the core, but nothing is on show: no
-    // picture, no header rows, no maps.
-    const auto notShown = [this, &path]() {
-        showNothing(path);
-        if (!mainWindow) return;
-        mainWindow->updateHeaderOfLoadedVMR();
-        mainWindow->updateCrossCoords();
-        mainWindow->fillVolumeMapLists();
-    };
+    // On any failure the previous volume stays in the core, but nothing is
+    // on show: no picture, no header rows, no maps.
     auto *volumes = mainWindow && mainWindow->coreObject
                         ? qobject_cast<DocVMRInterface *>(mainWindow->coreObject)
                         : nullptr;
-    if (!volumes) return notShown();
+    if (!volumes) return showNothing(path);
     bool loaded;
     {
         WaitCursor wait;
         loaded = volumes->loadVMR(path);
     }
-    if (!loaded) return notShown();
+    if (!loaded) return showNothing(path);
     showDocument();
     DocVMR *volume = currentVolume();
-    if (!volume) return notShown();
+    if (!volume) return showNothing(path);
     volumeMapOverlay.forgetMaps();
 
     dimX = volume->dimX;
@@ -131,12 +124,22 @@ bool VolumeOGLViewer::stepsStripWithoutDocument(const QKeyEvent *event) const
 
 void VolumeOGLViewer::dropDocument()
 {
+    translationTimeLine->stop();
+    zoomTimeLine->stop();
     stopCrossMovement();
     volumeMapOverlay.forgetMaps();
     dimX = dimY = dimZ = 0;
     sliceImage = QImage();
     imageWidth = imageHeight = 1;
     m_textureDirty = true;
+}
+
+void VolumeOGLViewer::reportNothingOnShow()
+{
+    if (!mainWindow) return;
+    mainWindow->updateHeaderOfLoadedVMR();
+    mainWindow->updateCrossCoords();
+    mainWindow->fillVolumeMapLists();
 }
 
 void VolumeOGLViewer::rebuildSliceView(bool separators, bool labels, bool crossLines)

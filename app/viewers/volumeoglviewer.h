@@ -184,6 +184,7 @@ protected:
     // The picture and the copied header go; the next paint releases the
     // texture.
     void dropDocument() override;
+    void reportNothingOnShow() override;
 
 private:
     // The map the setters change (the only one selected), or null.
