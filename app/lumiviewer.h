@@ -252,6 +252,8 @@ private:
     void setLXFilesMode();
     void applyBrowsingMode(BrowsingMode mode);
     void fillCoverFlowWithFolderFiles();
+    // The folder holds no file of the mode: the mode's views show nothing.
+    void showNoFilesOfMode();
     void loadThumbnailsOfVisitedFolder();
     // Expands the directory tree to a folder and scrolls it into the middle;
     // again as the folders of its branch load for the first time, since rows
@@ -277,9 +279,13 @@ private:
 
     // Hand-off: the full application's window, topmost first.
     bool findLXSTWindow(quintptr *window);
-    // Sends what the page on show hands on to the window, or ends the
-    // hand-off when there is nothing to send.
-    void handOffTo(quintptr window);
+    // The paths the page on show hands on: from the volume page the
+    // volume's, from the mesh page the volume's and the mesh's; none from
+    // the other pages or while a view the page needs shows nothing.
+    QStringList pathsOnShowForLXST() const;
+    // Sends the paths to the window, or ends the hand-off when there is
+    // nothing to send.
+    void handOffTo(quintptr window, const QStringList &paths);
     void endHandOff();
     // The hand-off under way, from the click until the paths are taken or
     // it gives up; null when none is.

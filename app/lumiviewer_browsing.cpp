@@ -134,7 +134,39 @@ void LumiViewer::fillCoverFlowWithFolderFiles()
 
     coverFlowBrowser->setCurrentCoverIndex(0);
     coverFlowBrowser->update();
-    coverFlowBrowser->emitCurrentItemChangedForInspection();
+    if (paths.isEmpty())
+        showNoFilesOfMode();
+    else
+        coverFlowBrowser->emitCurrentItemChangedForInspection();
+}
+
+void LumiViewer::showNoFilesOfMode()
+{
+    // No cover names a file, so nothing of the folder left behind stays on
+    // show: neither its documents nor their rows and maps (whose names
+    // would be read against this folder).
+    switch (currentBrowsingMode()) {
+    case PicturesMode:
+        imageViewer->showNoFiles();
+        break;
+    case RawMRIDataMode:
+        updateRawMRIFileProperties(-1, QString());
+        rawMRIViewer->showNoFiles();
+        break;
+    case LXFilesMode: {
+        // Both views of the mode, whichever page is on show: the mesh page
+        // hands on the volume too. With no header to look at, the header
+        // groups stay open or closed as they were.
+        const bool volumeRowsOpen = lxPropertyBrowser->isExpanded(vmrGroupItem);
+        const bool meshRowsOpen = lxPropertyBrowser->isExpanded(srfGroupItem);
+        updateLXFileProperties(-1, QString());
+        meshViewer->showNoFiles();
+        volumeViewer->showNoFiles();
+        lxPropertyBrowser->setExpanded(vmrGroupItem, volumeRowsOpen);
+        lxPropertyBrowser->setExpanded(srfGroupItem, meshRowsOpen);
+        break;
+    }
+    }
 }
 
 void LumiViewer::loadThumbnailsOfVisitedFolder()

@@ -1,8 +1,10 @@
-// A file that cannot be read is never shown as the file before it: in a real
-// main window, each view whose load fails shows nothing but the file's name,
-// the rows of its document and the map lists are empty, no thumbnail is made
-// from it, its input acts on nothing and "Load in LX" hands nothing on (to a
-// stand-in of the full application); the good file after it shows as before.
+// A view shows only the file the strip names: in a real main window, each
+// view whose load fails shows nothing but the file's name, and each view of
+// the mode shows nothing but a line saying so when the folder opened holds
+// no file of the mode. Then the rows of its document and the map lists are
+// empty, no thumbnail is made from it, its input acts on nothing and
+// "Load in LX" hands nothing on (to a stand-in of the full application); the
+// good file after it shows as before.
 
 #include "guitestmain.h"
 
@@ -103,6 +105,11 @@ private slots:
     void emptySlice();
     void damagedPicture();
 
+    void suiteFolderWithoutSuiteFiles_data();
+    void suiteFolderWithoutSuiteFiles();
+    void pictureFolderWithoutPictures();
+    void sliceFolderWithoutSlices();
+
 private:
     // Opens a folder in the tree in a browsing mode (the mode's action, or
     // the suite's files when null).
@@ -116,8 +123,9 @@ private:
     // document (none of them steps the strip), then U, which would make the
     // cover's thumbnail from the view.
     void actOn(QWidget *view, const QList<int> &keys);
-    // Checks the frame of a view that shows nothing, the line naming name.
-    void checkNothingOnShow(OGLViewerBase *view, QRgb background, const QString &name);
+    // Checks the frame of a view that shows nothing but the line.
+    void checkNothingOnShow(OGLViewerBase *view, QRgb background, const QString &line);
+    static QString unreadable(const QString &name) { return name + " could not be read"; }
     QString suite(const QString &name) const { return m_dir.filePath("suite/" + name); }
 
     FixtureFolder m_dir;
@@ -261,11 +269,11 @@ void TestFailedLoads::actOn(QWidget *view, const QList<int> &keys)
     QTest::qWait(300);
 }
 
-void TestFailedLoads::checkNothingOnShow(OGLViewerBase *view, QRgb background, const QString &name)
+void TestFailedLoads::checkNothingOnShow(OGLViewerBase *view, QRgb background, const QString &line)
 {
     QCOMPARE(m_window->viewerStack->currentWidget(), view);
     QVERIFY(!view->hasDocument());
-    QCOMPARE(view->nothingOnShowText(), name + QStringLiteral(" could not be read"));
+    QCOMPARE(view->nothingOnShowText(), line);
     const QString shown = nothingOnShowIn(view->grabFramebuffer(), background);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
@@ -294,7 +302,7 @@ void TestFailedLoads::truncatedHead()
 
     const int bad = inspect("truncated.vmr");
     QCOMPARE(w->lxNameProperty->value().toString(), QStringLiteral("truncated.vmr"));
-    checkNothingOnShow(view, qRgb(12, 12, 12), "truncated.vmr");
+    checkNothingOnShow(view, qRgb(12, 12, 12), unreadable("truncated.vmr"));
     QCOMPARE(valuesOf(rows), QStringList(4, QString()));
     QCOMPARE(w->vmrXProperty->propertyName(), QStringLiteral("X"));
     QCOMPARE(w->mapsList->count(), 0);
@@ -306,7 +314,7 @@ void TestFailedLoads::truncatedHead()
     QCOMPARE(view->panX, 0.0);
     QVERIFY(!view->nativePixelSize);
     QVERIFY(view->showLabels && view->showCrossLines);
-    checkNothingOnShow(view, qRgb(12, 12, 12), "truncated.vmr");
+    checkNothingOnShow(view, qRgb(12, 12, 12), unreadable("truncated.vmr"));
     QCOMPARE(valuesOf(rows), QStringList(4, QString()));
     QCOMPARE(strip->thumbnailState.at(bad), 0);
     QCOMPARE(strip->coverImages.at(good).cacheKey(), goodThumbnail);
@@ -346,7 +354,7 @@ void TestFailedLoads::unreadableMesh()
     const qint64 goodThumbnail = strip->coverImages.at(good).cacheKey();
 
     const int bad = inspect("broken.srf");
-    checkNothingOnShow(view, qRgb(0, 0, 0), "broken.srf");
+    checkNothingOnShow(view, qRgb(0, 0, 0), unreadable("broken.srf"));
     QCOMPARE(valuesOf(rows), QStringList(6, QString()));
     QCOMPARE(w->mapsList->count(), 0);
     QCOMPARE(handOff(), QStringList());
@@ -357,7 +365,7 @@ void TestFailedLoads::unreadableMesh()
     QCOMPARE(view->rotationX, rotationX);
     QCOMPARE(view->distance, distance);
     QVERIFY(view->perspective);
-    checkNothingOnShow(view, qRgb(0, 0, 0), "broken.srf");
+    checkNothingOnShow(view, qRgb(0, 0, 0), unreadable("broken.srf"));
     QCOMPARE(strip->thumbnailState.at(bad), 0);
     QCOMPARE(strip->coverImages.at(good).cacheKey(), goodThumbnail);
 
@@ -403,7 +411,7 @@ void TestFailedLoads::emptySlice()
     const qint64 goodThumbnail = strip->coverImages.at(good).cacheKey();
 
     const int bad = inspect("b.dcm");
-    checkNothingOnShow(view, qRgb(12, 12, 12), "b.dcm");
+    checkNothingOnShow(view, qRgb(12, 12, 12), unreadable("b.dcm"));
     QCOMPARE(valuesOf(w->dicomHeaderProperties), QStringList(23, QString()));
     QCOMPARE(w->dicomNameProperty->value().toString(), QStringLiteral("b.dcm"));
 
@@ -411,7 +419,7 @@ void TestFailedLoads::emptySlice()
     QCOMPARE(view->zoom, 1.0);
     QCOMPARE(view->panX, 0.0);
     QVERIFY(!view->nativePixelSize);
-    checkNothingOnShow(view, qRgb(12, 12, 12), "b.dcm");
+    checkNothingOnShow(view, qRgb(12, 12, 12), unreadable("b.dcm"));
     QCOMPARE(strip->thumbnailState.at(bad), 0);
     QCOMPARE(strip->coverImages.at(good).cacheKey(), goodThumbnail);
 
@@ -439,14 +447,14 @@ void TestFailedLoads::damagedPicture()
     const qint64 goodThumbnail = strip->coverImages.at(good).cacheKey();
 
     const int bad = inspect("b.png");
-    checkNothingOnShow(view, qRgb(0, 0, 0), "b.png");
+    checkNothingOnShow(view, qRgb(0, 0, 0), unreadable("b.png"));
     QCOMPARE(valuesOf(rows), QStringList(2, QString()));
 
     actOn(view, {Qt::Key_N});
     QCOMPARE(view->zoom, 1.0);
     QCOMPARE(view->panX, 0.0);
     QVERIFY(!view->nativePixelSize);
-    checkNothingOnShow(view, qRgb(0, 0, 0), "b.png");
+    checkNothingOnShow(view, qRgb(0, 0, 0), unreadable("b.png"));
     QCOMPARE(strip->thumbnailState.at(bad), 0);
     QCOMPARE(strip->coverImages.at(good).cacheKey(), goodThumbnail);
 
@@ -454,6 +462,156 @@ void TestFailedLoads::damagedPicture()
     QVERIFY(view->hasDocument());
     QCOMPARE(view->grabFramebuffer(), shown);
     QCOMPARE(valuesOf(rows), (QStringList{"64", "48"}));
+}
+
+// The suite's files, then a folder without any, opened in the tree in the
+// same mode, whichever of the two views is on show: both views show nothing
+// but the line, the file, volume and mesh rows and both map lists are empty
+// (a listed map would be read against the new folder), nothing is handed on
+// from either page and the input acts on nothing. Back in the first folder,
+// its first file, the mesh, shows; the volume only once the strip names one
+// (until then the mesh page hands on nothing), and both as before.
+void TestFailedLoads::suiteFolderWithoutSuiteFiles_data()
+{
+    QTest::addColumn<QString>("lastShown");
+    QTest::newRow("mesh page") << QStringLiteral("brain.srf");
+    QTest::newRow("volume page") << QStringLiteral("head.vmr");
+}
+
+void TestFailedLoads::suiteFolderWithoutSuiteFiles()
+{
+    QFETCH(QString, lastShown);
+    open(m_dir.filePath("suite"), nullptr);
+    LumiViewer *w = m_window.get();
+    MeshOGLViewer *mesh = w->meshViewer;
+    VolumeOGLViewer *volume = w->volumeViewer;
+    const QList<LxProperty *> rows = {w->lxNameProperty,
+                                      w->lxFolderProperty,
+                                      w->lxSizeProperty,
+                                      w->vmrDimsProperty,
+                                      w->vmrXProperty,
+                                      w->vmrYProperty,
+                                      w->vmrZProperty,
+                                      w->srfTypeProperty,
+                                      w->srfVerticesProperty,
+                                      w->srfMeanNeighborsProperty,
+                                      w->srfTrianglesProperty,
+                                      w->srfEdgesProperty,
+                                      w->srfMeanEdgeLengthProperty};
+
+    inspect("head.vmr");
+    const QImage volumeShown = volume->grabFramebuffer();
+    inspect("brain.srf");
+    QTest::qWait(2 * mesh->thumbnailDelay);
+    const QImage meshShown = mesh->grabFramebuffer();
+    inspect(lastShown);
+    OGLViewerBase *onShow = lastShown == "brain.srf" ? static_cast<OGLViewerBase *>(mesh) : volume;
+    OGLViewerBase *other = onShow == mesh ? static_cast<OGLViewerBase *>(volume) : mesh;
+    const QRgb onShowBackground = onShow == mesh ? qRgb(0, 0, 0) : qRgb(12, 12, 12);
+    QCOMPARE(w->viewerStack->currentWidget(), onShow);
+    QVERIFY(!valuesOf(rows).contains(QString()));
+    QCOMPARE(w->mapsList->count(), 1);
+    QVERIFY(!handOff().isEmpty());
+
+    open(m_dir.filePath("pictures"), nullptr);
+    QVERIFY(w->coverFlowBrowser->coverFilePaths.isEmpty());
+    checkNothingOnShow(onShow, onShowBackground, OGLViewerBase::noFilesText());
+    QVERIFY(!other->hasDocument());
+    QCOMPARE(other->nothingOnShowText(), OGLViewerBase::noFilesText());
+    QCOMPARE(valuesOf(rows), QStringList(rows.size(), QString()));
+    QCOMPARE(w->mapsList->count(), 0);
+    QCOMPARE(w->subMapsList->count(), 0);
+    QCOMPARE(handOff(), QStringList());
+    actOn(onShow, {Qt::Key_Up, Qt::Key_W, Qt::Key_X});
+    checkNothingOnShow(onShow, onShowBackground, OGLViewerBase::noFilesText());
+    QCOMPARE(valuesOf(rows), QStringList(rows.size(), QString()));
+    // The other page, as the user would find it: nothing either.
+    w->viewerStack->setCurrentWidget(other);
+    checkNothingOnShow(other, onShow == mesh ? qRgb(12, 12, 12) : qRgb(0, 0, 0),
+                       OGLViewerBase::noFilesText());
+    QCOMPARE(handOff(), QStringList());
+
+    open(m_dir.filePath("suite"), nullptr);
+    QCOMPARE(w->viewerStack->currentWidget(), mesh);
+    QVERIFY(mesh->hasDocument());
+    QVERIFY(!volume->hasDocument());
+    QCOMPARE(w->lxNameProperty->value().toString(), QStringLiteral("brain.srf"));
+    QCOMPARE(handOff(), QStringList());
+    inspect("head.vmr");
+    QCOMPARE(volume->grabFramebuffer(), volumeShown);
+    QCOMPARE(w->mapsList->count(), 1);
+    QCOMPARE(handOff(), QStringList{suite("head.vmr")});
+    inspect("brain.srf");
+    QCOMPARE(mesh->grabFramebuffer(), meshShown);
+    QCOMPARE(handOff(), (QStringList{suite("head.vmr"), suite("brain.srf")}));
+}
+
+// A picture, then a favourite kept in picture mode whose folder holds none:
+// the view shows nothing but the line, the picture rows are empty and the
+// input acts on nothing; back in the first folder its picture shows as
+// before.
+void TestFailedLoads::pictureFolderWithoutPictures()
+{
+    open(m_dir.filePath("pictures"), m_window->imagesAction);
+    LumiViewer *w = m_window.get();
+    ImageOGLViewer *view = w->imageViewer;
+    const QList<LxProperty *> rows = {w->imageNameProperty, w->imageFolderProperty,
+                                      w->imageSizeProperty, w->imageWidthProperty,
+                                      w->imageHeightProperty};
+    inspect("a.png");
+    const QImage shown = view->grabFramebuffer();
+    const QStringList pictureRows = valuesOf(rows);
+    QVERIFY(!pictureRows.contains(QString()));
+
+    w->favoriteFolders = {m_dir.filePath("raw")};
+    w->favoriteFolderModes = {1};
+    w->fillFavoriteFoldersList();
+    w->autoSelectFirstFavFolder();
+    w->thumbnailTimer->stop();
+    QCOMPARE(w->currentFolder, m_dir.filePath("raw"));
+    QVERIFY(w->coverFlowBrowser->coverFilePaths.isEmpty());
+    checkNothingOnShow(view, qRgb(0, 0, 0), OGLViewerBase::noFilesText());
+    QCOMPARE(valuesOf(rows), QStringList(rows.size(), QString()));
+    actOn(view, {Qt::Key_N});
+    QCOMPARE(view->zoom, 1.0);
+    checkNothingOnShow(view, qRgb(0, 0, 0), OGLViewerBase::noFilesText());
+
+    open(m_dir.filePath("pictures"), nullptr);
+    QVERIFY(view->hasDocument());
+    QCOMPARE(view->grabFramebuffer(), shown);
+    QCOMPARE(valuesOf(rows), pictureRows);
+}
+
+// A slice, then the "MRI Data" mode in a folder without slices (reached in
+// picture mode): the view shows nothing but the line, the file and header
+// rows are empty and the input acts on nothing; back in the first folder its
+// slice shows as before.
+void TestFailedLoads::sliceFolderWithoutSlices()
+{
+    open(m_dir.filePath("raw"), m_window->mriDataAction);
+    LumiViewer *w = m_window.get();
+    RawMRIDataOGLViewer *view = w->rawMRIViewer;
+    const QList<LxProperty *> rows =
+        QList<LxProperty *>{w->dicomNameProperty, w->dicomFolderProperty, w->dicomSizeProperty} +
+        w->dicomHeaderProperties;
+    inspect("a.dcm");
+    const QImage shown = view->grabFramebuffer();
+    const QStringList sliceRows = valuesOf(rows);
+    QCOMPARE(sliceRows.at(0), QStringLiteral("a.dcm"));
+
+    open(m_dir.filePath("pictures"), m_window->imagesAction);
+    w->mriDataAction->trigger();
+    QVERIFY(w->coverFlowBrowser->coverFilePaths.isEmpty());
+    checkNothingOnShow(view, qRgb(12, 12, 12), OGLViewerBase::noFilesText());
+    QCOMPARE(valuesOf(rows), QStringList(rows.size(), QString()));
+    actOn(view, {Qt::Key_N});
+    QCOMPARE(view->zoom, 1.0);
+    checkNothingOnShow(view, qRgb(12, 12, 12), OGLViewerBase::noFilesText());
+
+    open(m_dir.filePath("raw"), nullptr);
+    QVERIFY(view->hasDocument());
+    QCOMPARE(view->grabFramebuffer(), shown);
+    QCOMPARE(valuesOf(rows), sliceRows);
 }
 
 LX_GUI_TEST_MAIN(TestFailedLoads)
