@@ -1,9 +1,11 @@
 // Hand-off of the current volume (and mesh) to the full analysis
 // application, Lumivox Studio: find its window (starting the program when
-// none is open), then send it the paths of the documents on show. The waits
-// (for the started program's window, for the receiver to take the paths)
-// run in the event loop: the window stays live, with the wait cursor on
-// show, and "Load in LX" does nothing until the hand-off has ended.
+// none is open), then send it the paths of the documents on show at the
+// click. The waits (for the started program's window, for the receiver to
+// take the paths) run in the event loop: the window stays live, with the
+// wait cursor on show, and "Load in LX" does nothing until the hand-off has
+// ended. Whatever the user does meanwhile, what is sent is what was on show
+// when "Load in LX" was clicked.
 
 #include "lumiviewer.h"
 
@@ -67,21 +69,44 @@ bool LumiViewer::findLXSTWindow(quintptr *window)
     return *window != 0;
 }
 
+QStringList LumiViewer::pathsOnShowForLXST() const
+{
+    // The page decides what is sent: from the other pages nothing.
+    const int page = viewerStack->currentIndex();
+    if (page != 1 && page != 2) return {};
+    // The documents the views show, never the core's last ones: a view that
+    // could not read its file sends nothing.
+    const DocVMR *volume = volumeViewer->currentVolume();
+    if (!volume) return {};
+    QStringList paths{volume->filePath};
+    if (page == 1) {
+        const DocSRF *mesh = meshViewer->currentMesh();
+        if (!mesh) return {};
+        paths.append(mesh->fileName);
+    }
+    return paths;
+}
+
 void LumiViewer::loadFileIntoLXST()
 {
     if (handOff) return;
     handOff = new LXSTHandOff(this);
+    // Taken now: the program may take a while to come up, and the user
+    // may browse on meanwhile.
+    const QStringList paths = pathsOnShowForLXST();
 
     platform::WindowId target = 0;
     if (findLXSTWindow(&target)) {
-        handOffTo(target);
+        handOffTo(target, paths);
     } else if (!startLXST()) {
         endHandOff();
     } else {
-        QTimer::singleShot(pauseAfterStartMs, handOff, [this] {
+        // Started also when there is nothing to send, as from the picture
+        // page.
+        QTimer::singleShot(pauseAfterStartMs, handOff, [this, paths] {
             platform::WindowId started = 0;
             if (findLXSTWindow(&started))
-                handOffTo(started);
+                handOffTo(started, paths);
             else
                 endHandOff();
         });
@@ -95,7 +120,7 @@ void LumiViewer::endHandOff()
     handOff = nullptr;
 }
 
-void LumiViewer::handOffTo(quintptr target)
+void LumiViewer::handOffTo(quintptr target, const QStringList &paths)
 {
     auto *message = new platform::DataMessage(handOff);
     connect(message, &platform::DataMessage::finished, this, &LumiViewer::endHandOff);
@@ -104,21 +129,7 @@ void LumiViewer::handOffTo(quintptr target)
         if (!message->isWaiting()) endHandOff();
     });
 
-    // Only now the page decides what is sent: from the other pages the
-    // program may have been started all the same.
-    const int page = viewerStack->currentIndex();
-    if (page != 1 && page != 2) return;
-    // The documents the views show, never the core's last ones: a view that
-    // could not read its file sends nothing.
-    const DocVMR *volume = volumeViewer->currentVolume();
-    if (!volume) return;
-    QStringList paths{volume->filePath};
-    if (page == 1) {
-        const DocSRF *mesh = meshViewer->currentMesh();
-        if (!mesh) return;
-        paths.append(mesh->fileName);
-    }
-
+    if (paths.isEmpty()) return;
     const QByteArray block = makeLXSTPathBlock(paths);
     if (block.isEmpty()) return;
     platform::activateWindow(target, winId());

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QPointer>
 #include <QProcess>
 #include <QStackedWidget>
@@ -156,6 +158,8 @@ private slots:
     void windowSearch();
     void programStartedWhenNoWindow_data();
     void programStartedWhenNoWindow();
+    void sendsWhatWasOnShowAtTheClick_data();
+    void sendsWhatWasOnShowAtTheClick();
     void receiverThatHangsTimesOut();
     void waitForTheReceiverKeepsTheWindowLive();
 
@@ -171,6 +175,11 @@ private:
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
     QString volumeAt(const QString &path);
     void show(const QStringList &files, const QString &mode);
+    // Puts a stand-in program into the installed programs' folder (into a
+    // "Lumivox Studio" folder there when inItsFolder) that appends a line to
+    // the "starts" record at each start and then runs as the peer
+    // "launched"; returns the peer's start file.
+    QString installProgram(bool inItsFolder);
     bool handOff(int clicks = 1);
 
     QTemporaryDir m_dir;
@@ -437,30 +446,39 @@ void TestHandOff::programStartedWhenNoWindow_data()
     QTest::newRow("no program folder") << QString() << false << false;
 }
 
+QString TestHandOff::installProgram(bool inItsFolder)
+{
+    const QString programs = m_dir.filePath(QStringLiteral("programs"));
+    const QString folder = inItsFolder ? programs + QLatin1String("/Lumivox Studio") : programs;
+    QDir(programs).removeRecursively();
+    if (!QDir().mkpath(folder)) return {};
+    const QString started = m_dir.filePath(QStringLiteral("launched.started"));
+    QFile::remove(started);
+    QFile script(folder + QLatin1String("/LumivoxStudio"));
+    if (!script.open(QIODevice::WriteOnly)) return {};
+    script.write(QStringLiteral("#!/bin/sh\necho started >> '%4'\n"
+                                "exec '%1' --out '%2' --started '%3' \"$@\"\n")
+                     .arg(QStringLiteral(LX_PEER_PROGRAM), outOf(QStringLiteral("launched")),
+                          started, outOf(QStringLiteral("starts")))
+                     .toUtf8());
+    script.close();
+    if (!script.setPermissions(script.permissions() | QFile::ExeOwner)) return {};
+    qputenv("LX_PROGRAM_FILES_DIR", programs.toLocal8Bit());
+    m_detachedStarts.append(started);
+    return started;
+}
+
 void TestHandOff::programStartedWhenNoWindow()
 {
     QFETCH(QString, mode);
     QFETCH(bool, inItsFolder);
     QFETCH(bool, sent);
 
-    const QString programs = m_dir.filePath(QStringLiteral("programs"));
-    const QString folder = inItsFolder ? programs + QLatin1String("/Lumivox Studio") : programs;
-    QDir(folder).removeRecursively();
-    QVERIFY(QDir().mkpath(folder));
-    const QString started = m_dir.filePath(QStringLiteral("launched.started"));
-    QFile::remove(started);
+    const QString folder = m_dir.filePath(inItsFolder ? QStringLiteral("programs/Lumivox Studio")
+                                                      : QStringLiteral("programs"));
+    const QString started = installProgram(inItsFolder);
+    QVERIFY(!started.isEmpty());
     const QString starts = outOf(QStringLiteral("starts"));
-    QFile script(folder + QLatin1String("/LumivoxStudio"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\necho started >> '%4'\n"
-                                "exec '%1' --out '%2' --started '%3' \"$@\"\n")
-                     .arg(QStringLiteral(LX_PEER_PROGRAM), outOf(QStringLiteral("launched")),
-                          started, starts)
-                     .toUtf8());
-    script.close();
-    QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
-    qputenv("LX_PROGRAM_FILES_DIR", programs.toLocal8Bit());
-    m_detachedStarts.append(started);
 
     show({fixture(QStringLiteral("head.vmr"))}, mode);
     LiveWhileWaiting live(m_window);
@@ -489,6 +507,91 @@ void TestHandOff::programStartedWhenNoWindow()
     m_window = nullptr;
     QCOMPARE(::kill(pid_t(start.pid), 0), 0);
     QCOMPARE(platform::findTopLevelWindow(QStringLiteral(" Lumivox Studio")), start.window);
+}
+
+// What is sent is decided at the click: the user who steps to the next
+// volume, turns to another page or opens a mesh while the started program
+// comes up still hands on what was on show when "Load in LX" was clicked,
+// and a click with nothing to hand on starts the program and sends nothing,
+// whatever comes on show before its window is up.
+void TestHandOff::sendsWhatWasOnShowAtTheClick_data()
+{
+    QTest::addColumn<QString>("atTheClick"); // "volume", "mesh" or "pictures"
+    QTest::addColumn<QString>("meanwhile");  // "step", "pictures" or "volume"
+    QTest::addColumn<QStringList>("sent");   // names in the folder "two"
+
+    QTest::newRow("next volume") << "volume"
+                                 << "step" << QStringList{"a.vmr"};
+    QTest::newRow("picture page") << "volume"
+                                  << "pictures" << QStringList{"a.vmr"};
+    QTest::newRow("mesh page, then a volume") << "mesh"
+                                              << "step" << QStringList{"a.vmr", "brain.srf"};
+    QTest::newRow("nothing at the click") << "pictures"
+                                          << "volume" << QStringList();
+}
+
+void TestHandOff::sendsWhatWasOnShowAtTheClick()
+{
+    QFETCH(QString, atTheClick);
+    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, sent);
+
+    const QString folder = m_dir.filePath(QStringLiteral("two"));
+    for (const char *name : {"a.vmr", "b.vmr"})
+        QVERIFY(!volumeAt(folder + QLatin1Char('/') + QLatin1String(name)).isEmpty());
+    QVERIFY(
+        QFile::exists(folder + QLatin1String("/brain.srf")) ||
+        QFile::copy(fixture(QStringLiteral("brain.srf")), folder + QLatin1String("/brain.srf")));
+    const QString started = installProgram(true);
+    QVERIFY(!started.isEmpty());
+
+    // The folder in the strip: a.vmr comes on show, b.vmr is the next cover.
+    const QModelIndex index = m_window->fileSystemModel->index(folder);
+    QVERIFY(index.isValid());
+    QVERIFY(QMetaObject::invokeMethod(m_window, "clickedFolder", Q_ARG(QModelIndex, index)));
+    CoverFlowBrowser *strip = m_window->coverFlowBrowser;
+    QCOMPARE(strip->coverFilePaths.size(), 3);
+    QCOMPARE(m_window->viewerStack->currentIndex(), 2);
+    if (atTheClick == QLatin1String("mesh")) {
+        emit strip->LXFileForInspectionChanged(0, folder + QLatin1String("/brain.srf"));
+        QCOMPARE(m_window->viewerStack->currentIndex(), 1);
+    } else if (atTheClick == QLatin1String("pictures")) {
+        m_window->imagesAction->trigger();
+    }
+
+    m_window->loadInLXAction->trigger();
+    QVERIFY(waitCursorOnShow());
+    QTest::qWait(100);
+    if (meanwhile == QLatin1String("step")) {
+        strip->setCurrentCoverIndex(0); // a.vmr, whatever the page
+        QTest::keyClick(strip, Qt::Key_Right);
+        QCOMPARE(QFileInfo(strip->coverFilePaths.at(strip->currentCoverIndex)).fileName(),
+                 QStringLiteral("b.vmr"));
+        QCOMPARE(m_window->viewerStack->currentIndex(), 2);
+    } else if (meanwhile == QLatin1String("pictures")) {
+        m_window->imagesAction->trigger();
+        QCOMPARE(m_window->viewerStack->currentIndex(), 0);
+    } else {
+        m_window->lxDataAction->trigger();
+        QCOMPARE(m_window->viewerStack->currentIndex(), 2);
+    }
+    // All of it while the viewer still waits for the program's window.
+    QVERIFY(waitCursorOnShow());
+    QVERIFY(!QFile::exists(outOf(QStringLiteral("launched"))));
+    QVERIFY(QTest::qWaitFor([] { return !QGuiApplication::overrideCursor(); }, 20000));
+
+    QVERIFY(waitForFile(started));
+    Received received;
+    if (sent.isEmpty()) {
+        QVERIFY(!QFile::exists(outOf(QStringLiteral("launched"))));
+        return;
+    }
+    QVERIFY(readReceived(outOf(QStringLiteral("launched")), &received));
+    QCOMPARE(received.count, quint32(sent.size()));
+    QList<QByteArray> paths;
+    for (const QString &name : sent)
+        paths.append((folder + QLatin1Char('/') + name).toLatin1());
+    QCOMPARE(received.data, expectedBlock(paths));
 }
 
 // A receiver that does not take the block within the viewer's wait does not
