@@ -107,8 +107,8 @@ private slots:
 
     void suiteFolderWithoutSuiteFiles_data();
     void suiteFolderWithoutSuiteFiles();
-    void pictureFolderWithoutPictures();
-    void sliceFolderWithoutSlices();
+    void planarFolderWithoutFiles_data();
+    void planarFolderWithoutFiles();
 
 private:
     // Opens a folder in the tree in a browsing mode (the mode's action, or
@@ -546,72 +546,65 @@ void TestFailedLoads::suiteFolderWithoutSuiteFiles()
     QCOMPARE(handOff(), (QStringList{suite("head.vmr"), suite("brain.srf")}));
 }
 
-// A picture, then a favourite kept in picture mode whose folder holds none:
-// the view shows nothing but the line, the picture rows are empty and the
-// input acts on nothing; back in the first folder its picture shows as
-// before.
-void TestFailedLoads::pictureFolderWithoutPictures()
+// A picture, then a favourite kept in picture mode whose folder holds none;
+// a slice, then the "MRI Data" mode in a folder without slices (reached in
+// picture mode): the view shows nothing but the line, the file rows and the
+// picture's size or the slice's header rows are empty and the input acts on
+// nothing; back in the first folder its file shows as before.
+void TestFailedLoads::planarFolderWithoutFiles_data()
 {
-    open(m_dir.filePath("pictures"), m_window->imagesAction);
-    LumiViewer *w = m_window.get();
-    ImageOGLViewer *view = w->imageViewer;
-    const QList<LxProperty *> rows = {w->imageNameProperty, w->imageFolderProperty,
-                                      w->imageSizeProperty, w->imageWidthProperty,
-                                      w->imageHeightProperty};
-    inspect("a.png");
-    const QImage shown = view->grabFramebuffer();
-    const QStringList pictureRows = valuesOf(rows);
-    QVERIFY(!pictureRows.contains(QString()));
-
-    w->favoriteFolders = {m_dir.filePath("raw")};
-    w->favoriteFolderModes = {1};
-    w->fillFavoriteFoldersList();
-    w->autoSelectFirstFavFolder();
-    w->thumbnailTimer->stop();
-    QCOMPARE(w->currentFolder, m_dir.filePath("raw"));
-    QVERIFY(w->coverFlowBrowser->coverFilePaths.isEmpty());
-    checkNothingOnShow(view, qRgb(0, 0, 0), OGLViewerBase::noFilesText());
-    QCOMPARE(valuesOf(rows), QStringList(rows.size(), QString()));
-    actOn(view, {Qt::Key_N});
-    QCOMPARE(view->zoom, 1.0);
-    checkNothingOnShow(view, qRgb(0, 0, 0), OGLViewerBase::noFilesText());
-
-    open(m_dir.filePath("pictures"), nullptr);
-    QVERIFY(view->hasDocument());
-    QCOMPARE(view->grabFramebuffer(), shown);
-    QCOMPARE(valuesOf(rows), pictureRows);
+    QTest::addColumn<bool>("pictures");
+    QTest::newRow("pictures, by a favourite") << true;
+    QTest::newRow("slices, by the mode button") << false;
 }
 
-// A slice, then the "MRI Data" mode in a folder without slices (reached in
-// picture mode): the view shows nothing but the line, the file and header
-// rows are empty and the input acts on nothing; back in the first folder its
-// slice shows as before.
-void TestFailedLoads::sliceFolderWithoutSlices()
+void TestFailedLoads::planarFolderWithoutFiles()
 {
-    open(m_dir.filePath("raw"), m_window->mriDataAction);
+    QFETCH(bool, pictures);
     LumiViewer *w = m_window.get();
-    RawMRIDataOGLViewer *view = w->rawMRIViewer;
+    const QString folder = m_dir.filePath(pictures ? "pictures" : "raw");
+    const QString without = m_dir.filePath(pictures ? "raw" : "pictures");
+    PlanarOGLViewer *view = pictures ? static_cast<PlanarOGLViewer *>(w->imageViewer)
+                                     : static_cast<PlanarOGLViewer *>(w->rawMRIViewer);
+    const QRgb background = pictures ? qRgb(0, 0, 0) : qRgb(12, 12, 12);
     const QList<LxProperty *> rows =
-        QList<LxProperty *>{w->dicomNameProperty, w->dicomFolderProperty, w->dicomSizeProperty} +
-        w->dicomHeaderProperties;
-    inspect("a.dcm");
-    const QImage shown = view->grabFramebuffer();
-    const QStringList sliceRows = valuesOf(rows);
-    QCOMPARE(sliceRows.at(0), QStringLiteral("a.dcm"));
+        pictures ? QList<LxProperty *>{w->imageNameProperty, w->imageFolderProperty,
+                                       w->imageSizeProperty, w->imageWidthProperty,
+                                       w->imageHeightProperty}
+                 : QList<LxProperty *>{w->dicomNameProperty, w->dicomFolderProperty,
+                                       w->dicomSizeProperty} +
+                       w->dicomHeaderProperties;
 
-    open(m_dir.filePath("pictures"), m_window->imagesAction);
-    w->mriDataAction->trigger();
+    open(folder, pictures ? w->imagesAction : w->mriDataAction);
+    const QString name = pictures ? "a.png" : "a.dcm";
+    inspect(name);
+    const QImage shown = view->grabFramebuffer();
+    const QStringList shownRows = valuesOf(rows);
+    QCOMPARE(shownRows.at(0), name);
+    QVERIFY(!shownRows.at(pictures ? 4 : 3).isEmpty());
+
+    if (pictures) {
+        w->favoriteFolders = {without};
+        w->favoriteFolderModes = {1};
+        w->fillFavoriteFoldersList();
+        w->autoSelectFirstFavFolder();
+        w->thumbnailTimer->stop();
+    } else {
+        open(without, w->imagesAction);
+        w->mriDataAction->trigger();
+    }
+    QCOMPARE(w->currentFolder, without);
     QVERIFY(w->coverFlowBrowser->coverFilePaths.isEmpty());
-    checkNothingOnShow(view, qRgb(12, 12, 12), OGLViewerBase::noFilesText());
+    checkNothingOnShow(view, background, OGLViewerBase::noFilesText());
     QCOMPARE(valuesOf(rows), QStringList(rows.size(), QString()));
     actOn(view, {Qt::Key_N});
     QCOMPARE(view->zoom, 1.0);
-    checkNothingOnShow(view, qRgb(12, 12, 12), OGLViewerBase::noFilesText());
+    checkNothingOnShow(view, background, OGLViewerBase::noFilesText());
 
-    open(m_dir.filePath("raw"), nullptr);
+    open(folder, nullptr);
     QVERIFY(view->hasDocument());
     QCOMPARE(view->grabFramebuffer(), shown);
-    QCOMPARE(valuesOf(rows), sliceRows);
+    QCOMPARE(valuesOf(rows), shownRows);
 }
 
 LX_GUI_TEST_MAIN(TestFailedLoads)
