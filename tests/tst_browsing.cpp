@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -143,6 +144,46 @@ private:
     __user_cap_data_struct m_saved[2] = {};
     bool m_active = false;
 };
+
+// The view's item option and the delegate's are protected; pointers to them
+// formed through derived classes may be used on any view and delegate.
+struct ViewItemOption : QTreeView
+{
+    static void init(const QAbstractItemView *view, QStyleOptionViewItem *option)
+    {
+        (view->*(&ViewItemOption::initViewItemOption))(option);
+    }
+};
+struct DelegateItemOption : QStyledItemDelegate
+{
+    static void init(const QStyledItemDelegate *delegate, QStyleOptionViewItem *option,
+                     const QModelIndex &index)
+    {
+        (delegate->*(&DelegateItemOption::initStyleOption))(option, index);
+    }
+};
+
+// Whether a tree shows an item's row from top to bottom and the start of its
+// name. The row spans the whole column, which is as wide as the longest name
+// anywhere in the tree; the name starts where the tree's style puts the text,
+// right of the item's indentation and icon.
+bool nameInSight(const QTreeView *tree, const QModelIndex &index)
+{
+    const QRect row = tree->visualRect(index);
+    if (!row.isValid()) return false;
+    const QRect viewport = tree->viewport()->rect();
+    if (row.top() < viewport.top() || row.bottom() > viewport.bottom()) return false;
+    QStyleOptionViewItem option;
+    ViewItemOption::init(tree, &option);
+    option.rect = row;
+    const auto *delegate =
+        qobject_cast<const QStyledItemDelegate *>(tree->itemDelegateForIndex(index));
+    if (!delegate) return false;
+    DelegateItemOption::init(delegate, &option, index);
+    const QRect text = tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, tree);
+    const int start = option.fontMetrics.horizontalAdvance(option.text.left(3));
+    return text.left() >= viewport.left() && text.left() + start <= viewport.right();
+}
 
 // Shape of the override cursor, -1 without one.
 int overrideShape()
@@ -512,8 +553,8 @@ void TestBrowsing::missingFavouriteChangesNothing()
 }
 
 // At the first start the tree is still loading when the first favourite
-// opens; once the folder's branch has loaded the folder is in sight, though
-// many folders came in above it.
+// opens; once the folder's branch has loaded its row is in sight from top to
+// bottom, with the start of its name, though many folders came in above it.
 void TestBrowsing::treeScrollsToTheFavouriteOnceLoaded()
 {
     QDir root(m_root.path());
@@ -522,10 +563,16 @@ void TestBrowsing::treeScrollsToTheFavouriteOnceLoaded()
     const QString folder = path("crowd/zz-favourite");
     QVERIFY(root.mkpath(folder));
 
+    // The tree indents the favourite by its depth, which is the depth of the
+    // temporary folder and more: the tree is given room for that and for
+    // the start of its name.
     auto w = openWindow();
-    w->resize(1200, 750);
+    const int depth = int(folder.count(QLatin1Char('/')));
+    const int room = (depth + 1) * w->directoryTree->indentation() + 200;
+    w->resize(qMax(1200, room + 800), 750);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->resizeDocks({w->directoryTreeDock}, {room}, Qt::Horizontal);
     w->favoriteFolders = {folder};
     w->favoriteFolderModes = {3};
     w->fillFavoriteFoldersList();
@@ -534,11 +581,7 @@ void TestBrowsing::treeScrollsToTheFavouriteOnceLoaded()
     QTreeView *tree = w->directoryTree;
     const auto rowsAbove = [&] { return w->fileSystemModel->index(folder).row(); };
     QTRY_VERIFY(rowsAbove() >= 300);
-    const auto inSight = [&] {
-        const QRect row = tree->visualRect(w->fileSystemModel->index(folder));
-        return row.isValid() && tree->viewport()->rect().contains(row.center());
-    };
-    QTRY_VERIFY(inSight());
+    QTRY_VERIFY(nameInSight(tree, w->fileSystemModel->index(folder)));
     QCOMPARE(w->fileSystemModel->filePath(tree->currentIndex()), folder);
 }
 
@@ -686,9 +729,12 @@ void TestBrowsing::userTouchStopsTheTreeFollowing()
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(tree->viewport(), &wheel);
     } else if (touch == "scroll bar") {
-        // Below the handle, which stands near the top.
+        // On the groove, away from the handle: where the handle stands
+        // depends on how many folders the temporary folder holds.
+        const bool handleHigh =
+            bar->value() - bar->minimum() < (bar->maximum() - bar->minimum()) / 2;
         QTest::mouseClick(bar, Qt::LeftButton, {},
-                          QPoint(bar->width() / 2, bar->height() * 9 / 10));
+                          QPoint(bar->width() / 2, bar->height() * (handleHigh ? 9 : 1) / 10));
     } else {
         tree->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(tree, Qt::Key_PageDown);
