@@ -6,6 +6,8 @@
 #include "srfwriter.h"
 #include "vmrwriter.h"
 
+#include <QDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
@@ -417,10 +419,17 @@ void TestDocSRF::secondVertexSet()
     second.y.resize(vertices);
     second.z.resize(vertices);
     const QByteArray bytes = writeSrf(second);
-    write(length < 0 ? bytes : bytes.left(length), "second.srf");
+    QVERIFY(QDir(m_dir.path()).mkpath("surfaces"));
+    write(length < 0 ? bytes : bytes.left(length), "surfaces/second.srf");
 
+    // Named from the current folder: a name of the temporary folder's path
+    // would hold whatever that path holds (more than 255 bytes, letters
+    // outside Latin-1).
+    const QString before = QDir::currentPath();
+    const auto restore = qScopeGuard([&before] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(m_dir.path()));
     SrfContent s = tetrahedron();
-    s.secondSurfaceName = QFile::encodeName(m_dir.path()) + "\\second.srf";
+    s.secondSurfaceName = "surfaces\\second.srf";
     LXSTCore core;
     DocSRF doc(&core);
     QVERIFY(doc.load(write(writeSrf(s))));

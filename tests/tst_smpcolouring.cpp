@@ -3,6 +3,8 @@
 #include "tst_smpfixtures.h"
 #include "vmrwriter.h"
 
+#include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -315,10 +317,16 @@ void TestSMPColouring::clusters()
     grid.version = 4.0f;
     for (int v : coloured)
         grid.colorCodes[v] = curvature;
+    // The second surface is named from the current folder: a name of the
+    // temporary folder's path would hold whatever that path holds (more than
+    // 255 bytes, letters outside Latin-1).
+    const QString before = QDir::currentPath();
+    const auto restore = qScopeGuard([&before] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(m_dir.path()));
     if (secondDy > 0.0f) {
-        const QString second = m_dir.filePath("second.srf");
-        QVERIFY(writeFileBytes(second, writeSrf(flatGrid(6, 6, secondDx, secondDy))));
-        grid.secondSurfaceName = second.toLatin1();
+        QVERIFY(writeFileBytes(m_dir.filePath("second.srf"),
+                               writeSrf(flatGrid(6, 6, secondDx, secondDy))));
+        grid.secondSurfaceName = "second.srf";
     }
     DocSRF mesh(&m_core);
     QVERIFY(readMesh(mesh, grid));
