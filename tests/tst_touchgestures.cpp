@@ -335,10 +335,13 @@ void TestTouchGestures::volumeGestures()
     view->panningMode = 0;
     view->crossX = view->crossY = view->crossZ = 5;
 
-    // The middle of the sagittal tile (top left of the fitted square).
+    // Voxel (5, 5) of the sagittal tile (top left of the fitted square, the
+    // cube's 10 voxels across half its side), at the voxel's centre: the
+    // view's size comes from the window's layout, and a point on the border
+    // between two voxels would pick either.
     const int side = qMin(view->width(), view->height());
-    const QPoint tile((view->width() - side) / 2 + side / 4,
-                      (view->height() - side) / 2 + side / 4);
+    const QPoint tile((view->width() - side) / 2 + side * 11 / 40,
+                      (view->height() - side) / 2 + side * 11 / 40);
     QCursor::setPos(view->mapToGlobal(tile));
     QTRY_COMPARE(QCursor::pos(), view->mapToGlobal(tile));
     const int step = qMax(15, side / 20);
@@ -403,31 +406,37 @@ void TestTouchGestures::doubleTapIsADoubleClick()
     QFETCH(bool, doubleClick);
 
     QWidget *view = showPage(page);
-    auto *mesh = qobject_cast<MeshOGLViewer *>(view);
-    auto *planar = dynamic_cast<PlanarViewState *>(view);
-    if (mesh) {
+    const QPoint at = middleOf(view) + QPoint(40, 20);
+    const auto tapTwice = [&] {
+        for (const QPoint &tap : {at, at + secondTapOffset}) {
+            QTest::touchEvent(view, m_screen).press(0, tap);
+            QTest::touchEvent(view, m_screen).release(0, tap);
+        }
+    };
+    if (auto *mesh = qobject_cast<MeshOGLViewer *>(view)) {
         mesh->resetView();
         mesh->rotationY = 10.0;
-    } else {
-        planar->resetPose();
+        tapTwice();
+        QCOMPARE(mesh->rotationY, doubleClick ? -35.0 : 10.0);
+        return;
     }
 
-    const QPoint at = middleOf(view) + QPoint(40, 20);
-    for (const QPoint &tap : {at, at + secondTapOffset}) {
-        QTest::touchEvent(view, m_screen).press(0, tap);
-        QTest::touchEvent(view, m_screen).release(0, tap);
-    }
-    if (mesh) {
-        QCOMPARE(mesh->rotationY, doubleClick ? -35.0 : 10.0);
-    } else {
-        auto *planarView = qobject_cast<PlanarOGLViewer *>(view);
-        auto *zoomTimeLine = planarView ? planarView->zoomTimeLine
-                                        : static_cast<VolumeOGLViewer *>(view)->zoomTimeLine;
-        QCOMPARE(zoomTimeLine->state() == QTimeLine::Running, doubleClick);
-        QTRY_COMPARE(zoomTimeLine->state(), QTimeLine::NotRunning);
-        QCOMPARE(planar->zoom, doubleClick ? 2.5 : 1.0);
-        planar->resetPose();
-    }
+    auto *planar = dynamic_cast<PlanarViewState *>(view);
+    planar->resetPose();
+    auto *planarView = qobject_cast<PlanarOGLViewer *>(view);
+    QTimeLine *zoomTimeLine =
+        planarView ? planarView->zoomTimeLine : static_cast<VolumeOGLViewer *>(view)->zoomTimeLine;
+    // Every start of the zoom is seen: on a busy machine the taps' own events
+    // can take longer than the zoom, which has then ended when they are done.
+    QSignalSpy zoomStates(zoomTimeLine, &QTimeLine::stateChanged);
+    tapTwice();
+    bool zoomStarted = false;
+    for (const QList<QVariant> &state : std::as_const(zoomStates))
+        zoomStarted = zoomStarted || state.at(0).value<QTimeLine::State>() == QTimeLine::Running;
+    QCOMPARE(zoomStarted, doubleClick);
+    QTRY_COMPARE(zoomTimeLine->state(), QTimeLine::NotRunning);
+    QCOMPARE(planar->zoom, doubleClick ? 2.5 : 1.0);
+    planar->resetPose();
 }
 
 LX_GUI_TEST_MAIN(TestTouchGestures)
