@@ -15,7 +15,9 @@ lx_build "$LX_ROOT/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DLX_FUZZ=ON
 
 export QT_QPA_PLATFORM=xcb
 status=0
-xvfb-run -a -s "-screen 0 1600x1200x24" \
+# xvfb-run keeps its authority file in the temporary folder, whose path it
+# cannot quote: it gets the system's, the tests the caller's.
+env -u TMPDIR xvfb-run -a -s "-screen 0 1600x1200x24" env ${TMPDIR+"TMPDIR=$TMPDIR"} \
     ctest --test-dir "$LX_ROOT/build" --output-on-failure --timeout 600 -j "$(nproc)" || status=$?
 echo "== Core tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
