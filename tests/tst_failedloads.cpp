@@ -128,7 +128,7 @@ private:
     static QString unreadable(const QString &name) { return name + " could not be read"; }
     QString suite(const QString &name) const { return m_dir.filePath("suite/" + name); }
 
-    FixtureFolder m_dir;
+    FixtureFolder m_dir{FixtureFolder::handOffTemplate()};
     std::unique_ptr<LumiViewer> m_window;
     std::unique_ptr<QProcess> m_peer;
     QString m_out;

@@ -2,6 +2,7 @@
 
 #include "applicationlink.h"
 #include "coverflowbrowser.h"
+#include "fixturefolder.h"
 #include "lumiviewer.h"
 #include "tst_meshfixtures.h"
 #include "vmrwriter.h"
@@ -14,7 +15,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
@@ -182,7 +182,7 @@ private:
     QString installProgram(bool inItsFolder);
     bool handOff(int clicks = 1);
 
-    QTemporaryDir m_dir;
+    FixtureFolder m_dir{FixtureFolder::handOffTemplate()};
     LumiViewer *m_window = nullptr;
     QList<QProcess *> m_peers;
     QStringList m_detachedStarts;
@@ -456,13 +456,17 @@ QString TestHandOff::installProgram(bool inItsFolder)
     QFile::remove(started);
     QFile script(folder + QLatin1String("/LumivoxStudio"));
     if (!script.open(QIODevice::WriteOnly)) return {};
-    script.write(QStringLiteral("#!/bin/sh\necho started >> '%4'\n"
-                                "exec '%1' --out '%2' --started '%3' \"$@\"\n")
-                     .arg(QStringLiteral(LX_PEER_PROGRAM), outOf(QStringLiteral("launched")),
-                          started, outOf(QStringLiteral("starts")))
-                     .toUtf8());
+    // The paths reach the script through its environment, whatever they
+    // hold.
+    script.write("#!/bin/sh\necho started >> \"$LX_TEST_STARTS\"\n"
+                 "exec \"$LX_TEST_PEER\" --out \"$LX_TEST_OUT\" --started \"$LX_TEST_STARTED\" "
+                 "\"$@\"\n");
     script.close();
     if (!script.setPermissions(script.permissions() | QFile::ExeOwner)) return {};
+    qputenv("LX_TEST_PEER", QFile::encodeName(QStringLiteral(LX_PEER_PROGRAM)));
+    qputenv("LX_TEST_OUT", QFile::encodeName(outOf(QStringLiteral("launched"))));
+    qputenv("LX_TEST_STARTED", QFile::encodeName(started));
+    qputenv("LX_TEST_STARTS", QFile::encodeName(outOf(QStringLiteral("starts"))));
     qputenv("LX_PROGRAM_FILES_DIR", programs.toLocal8Bit());
     m_detachedStarts.append(started);
     return started;
@@ -559,9 +563,10 @@ void TestHandOff::sendsWhatWasOnShowAtTheClick()
         m_window->imagesAction->trigger();
     }
 
+    // Until the test gives the event loop back, the pause after the start
+    // cannot end: all of this happens during it, however slow the machine.
     m_window->loadInLXAction->trigger();
     QVERIFY(waitCursorOnShow());
-    QTest::qWait(100);
     if (meanwhile == QLatin1String("step")) {
         strip->setCurrentCoverIndex(0); // a.vmr, whatever the page
         QTest::keyClick(strip, Qt::Key_Right);
