@@ -181,6 +181,9 @@ private:
     // "launched"; returns the peer's start file.
     QString installProgram(bool inItsFolder);
     bool handOff(int clicks = 1);
+    // Checks that the peer received one message from the window carrying
+    // these paths, or none when there are none.
+    void checkReceived(const QString &peer, const QStringList &sent);
 
     FixtureFolder m_dir{FixtureFolder::handOffTemplate()};
     LumiViewer *m_window = nullptr;
@@ -278,6 +281,23 @@ bool TestHandOff::handOff(int clicks)
     return QTest::qWaitFor([] { return !QGuiApplication::overrideCursor(); }, 20000);
 }
 
+void TestHandOff::checkReceived(const QString &peer, const QStringList &sent)
+{
+    if (sent.isEmpty()) {
+        QVERIFY(!QFile::exists(outOf(peer)));
+        return;
+    }
+    Received received;
+    QVERIFY(readReceived(outOf(peer), &received));
+    QCOMPARE(received.count, quint32(sent.size()));
+    QCOMPARE(received.sender, quint32(m_window->winId()));
+    QCOMPARE(received.size, 1539u);
+    QList<QByteArray> paths;
+    for (const QString &path : sent)
+        paths.append(path.toLatin1());
+    QCOMPARE(received.data, expectedBlock(paths));
+}
+
 // From the volume page the volume goes in slot 0 with count 1; from the mesh
 // page the volume and the mesh, count 2, and only when both are loaded; the
 // picture and raw pages send nothing. The block is always 1539 bytes with
@@ -311,19 +331,7 @@ void TestHandOff::pathsFromThePage()
 
     // The hand-off ends once the peer has taken the block, and the peer
     // records it before it takes it.
-    Received received;
-    if (sent.isEmpty()) {
-        QVERIFY(!QFile::exists(outOf(QStringLiteral("peer"))));
-        return;
-    }
-    QVERIFY(readReceived(outOf(QStringLiteral("peer")), &received));
-    QCOMPARE(received.count, quint32(sent.size()));
-    QCOMPARE(received.sender, quint32(m_window->winId()));
-    QCOMPARE(received.size, 1539u);
-    QList<QByteArray> paths;
-    for (const QString &path : sent)
-        paths.append(path.toLatin1());
-    QCOMPARE(received.data, expectedBlock(paths));
+    checkReceived(QStringLiteral("peer"), sent);
 }
 
 // A path goes out in Latin-1 when it fits its slot (512 bytes and the NUL);
@@ -586,17 +594,9 @@ void TestHandOff::sendsWhatWasOnShowAtTheClick()
     QVERIFY(QTest::qWaitFor([] { return !QGuiApplication::overrideCursor(); }, 20000));
 
     QVERIFY(waitForFile(started));
-    Received received;
-    if (sent.isEmpty()) {
-        QVERIFY(!QFile::exists(outOf(QStringLiteral("launched"))));
-        return;
-    }
-    QVERIFY(readReceived(outOf(QStringLiteral("launched")), &received));
-    QCOMPARE(received.count, quint32(sent.size()));
-    QList<QByteArray> paths;
-    for (const QString &name : sent)
-        paths.append((folder + QLatin1Char('/') + name).toLatin1());
-    QCOMPARE(received.data, expectedBlock(paths));
+    for (QString &name : sent)
+        name = folder + QLatin1Char('/') + name;
+    checkReceived(QStringLiteral("launched"), sent);
 }
 
 // A receiver that does not take the block within the viewer's wait does not
