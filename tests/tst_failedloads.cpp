@@ -56,8 +56,8 @@ QStringList valuesOf(const QList<LxProperty *> &rows)
 }
 
 // Empty when the frame holds nothing but the background (read back opaque),
-// except in a band across its middle where the view names the file it could
-// not read (and something is drawn there); else what breaks that.
+// except in a band across its middle where the view draws its line, which
+// stands out from the background; else what breaks that.
 QString nothingOnShowIn(const QImage &frame, QRgb background)
 {
     const int middle = frame.height() / 2;
@@ -67,7 +67,7 @@ QString nothingOnShowIn(const QImage &frame, QRgb background)
             const QRgb pixel = frame.pixel(x, y);
             if (pixel == background) continue;
             if (qAbs(y - middle) <= 20) {
-                lineDrawn = true;
+                lineDrawn = lineDrawn || qAbs(qGray(pixel) - qGray(background)) >= 96;
                 continue;
             }
             return QStringLiteral("%1 at %2,%3").arg(pixel, 8, 16, QLatin1Char('0')).arg(x).arg(y);

@@ -143,13 +143,11 @@ void OGLViewerBase::paintNothingOnShow(const QColor &background)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     if (m_nothingOnShowText.isEmpty()) return;
-    // A see-through background shows what lies behind the view: the line
-    // stands out against that.
-    const QColor behind =
-        background.alpha() == 255 ? background : palette().color(QPalette::Window);
+    // The window has no alpha channel: a see-through background shows as
+    // its own colour, and the line stands out against that.
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font());
-    painter.setPen(behind.lightness() < 128 ? QColor(200, 200, 200) : QColor(64, 64, 64));
+    painter.setPen(background.lightness() < 128 ? QColor(200, 200, 200) : QColor(64, 64, 64));
     const QRect area = rect().adjusted(8, 0, -8, 0);
     painter.drawText(
         area, Qt::AlignCenter,
