@@ -19,7 +19,6 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -122,16 +121,13 @@ void LumiViewer::endHandOff()
 
 void LumiViewer::handOffTo(quintptr target, const QStringList &paths)
 {
+    const QByteArray block = paths.isEmpty() ? QByteArray() : makeLXSTPathBlock(paths);
+    if (block.isEmpty()) return endHandOff();
     auto *message = new platform::DataMessage(handOff);
+    // The hand-off ends once the receiver has taken the paths, or at once
+    // when they could not be sent.
     connect(message, &platform::DataMessage::finished, this, &LumiViewer::endHandOff);
-    // Every way out that leaves no message waiting ends the hand-off here.
-    const auto endUnlessSent = qScopeGuard([this, message] {
-        if (!message->isWaiting()) endHandOff();
-    });
-
-    if (paths.isEmpty()) return;
-    const QByteArray block = makeLXSTPathBlock(paths);
-    if (block.isEmpty()) return;
     platform::activateWindow(target, winId());
-    message->send(target, winId(), quint32(paths.size()), block, handOffTimeoutMs);
+    if (!message->send(target, winId(), quint32(paths.size()), block, handOffTimeoutMs))
+        endHandOff();
 }

@@ -61,6 +61,8 @@ private:
     void checkTaken();
 
     WindowId m_target = 0;
+    // The atom that names the data on the target window.
+    quint32 m_name = 0;
     int m_timeoutMs = 0;
     QElapsedTimer m_clock;
     QTimer m_poll;

@@ -293,8 +293,7 @@ DataMessage::~DataMessage()
 {
     xcb_connection_t *c = connection();
     if (isWaiting() && c)
-        checked(c, xcb_delete_property_checked(c, xcb_window_t(m_target),
-                                               internAtom(c, dataMessageName)));
+        checked(c, xcb_delete_property_checked(c, xcb_window_t(m_target), xcb_atom_t(m_name)));
 }
 
 bool DataMessage::send(WindowId target, WindowId sender, quint32 number, const QByteArray &data,
@@ -328,6 +327,7 @@ bool DataMessage::send(WindowId target, WindowId sender, quint32 number, const Q
     }
 
     m_target = target;
+    m_name = name;
     m_timeoutMs = timeoutMs;
     m_clock.start();
     m_poll.start();
@@ -339,9 +339,9 @@ void DataMessage::checkTaken()
 {
     xcb_connection_t *c = connection();
     const xcb_window_t window = xcb_window_t(m_target);
-    const xcb_atom_t name = c ? internAtom(c, dataMessageName) : xcb_atom_t(XCB_ATOM_NONE);
+    const xcb_atom_t name = xcb_atom_t(m_name);
     DataMessageResult result = DataMessageResult::Failed;
-    if (name != XCB_ATOM_NONE) {
+    if (c) {
         const Property p = readProperty(c, window, name, 0);
         if (p.windowExists && p.type != XCB_ATOM_NONE) {
             if (m_clock.elapsed() < m_timeoutMs) return;

@@ -183,7 +183,8 @@ protected:
     void extraTouchStep(bool fromTouchScreen) override;
     // No key of this view moves the strip.
     bool stepsStripWithoutDocument(const QKeyEvent *event) const override;
-    // No thumbnail is handed over for a mesh that is not on show.
+    // Nothing is left pending for a mesh that is not on show: no thumbnail,
+    // no drag, no animation.
     void dropDocument() override;
     void reportNothingOnShow() override;
 
