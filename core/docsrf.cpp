@@ -3,6 +3,7 @@
 #include "bytecursor.h"
 #include "docsmp.h"
 #include "largeblock.h"
+#include "lxmath.h"
 #include "lxstcore.h"
 #include "srfneighbors.h"
 #include "vectorloops.h"
@@ -68,15 +69,6 @@ inline void gatherEdges(const float *__restrict xyz, qint32 i, const qint32 *__r
         pair(k, b[0], b[1], b[2]);
     }
     pair(n - 1, firstX, firstY, firstZ); // the last neighbour with the first
-}
-
-// A curvature colour channel (0..1) times 255, truncated; the colours come
-// from the file, so one outside 0..1, or not a number, is limited to 0..255.
-int curvatureChannel(float c)
-{
-    const float v = c * 255.0f;
-    if (!(v > 0.0f)) return 0;
-    return v < 255.0f ? int(v) : 255;
 }
 
 bool indicesInRange(const qint32 *idx, size_t n, qint32 vertexCount)
@@ -174,14 +166,20 @@ bool DocSRF::read(QIODevice *device, const QString &path)
         } catch (const std::bad_alloc &) {
             std::exit(1);
         }
+        // What this mesh could reuse of the one dropped last it has taken;
+        // the rest goes now, so that no third mesh's memory is held while
+        // this one loads.
+        meshSpare().releaseKept();
 
         for (float *a : {vertexX, vertexY, vertexZ, normalX, normalY, normalZ})
             readArray32(in, a, vCount, byValue);
         if (version >= 1.0f) {
+            // Channels of 0..1; what the file holds beyond (or not a
+            // number) is limited to that, for the decoder and the view alike.
             for (float &c : convexColor)
-                c = in.f32();
+                c = lx::clampUnit(in.f32());
             for (float &c : concaveColor)
-                c = in.f32();
+                c = lx::clampUnit(in.f32());
         }
         readArray32(in, colorCodes, vCount, byValue);
 
@@ -263,7 +261,6 @@ QString DocSRF::loadSecondVertexSet(const QString &name)
     ByteCursor in(&file);
     in.f32(); // version
     if (in.i32() != meshType) return QString();
-    dropSecondVertexSet();
     const qint32 vCount = in.i32();
     in.i32(); // triangle count
     if (vCount != vertexCount) return QString();
@@ -271,6 +268,7 @@ QString DocSRF::loadSecondVertexSet(const QString &name)
         in.f32(); // centre, not kept
     // Its X, Y and Z arrays must all be in the file.
     if (!in.fits(vCount, 12)) return QString();
+    dropSecondVertexSet();
     const bool byValue = core->byteOrderFlag;
     secondVertexX = allocateOrExit<float>(vCount);
     secondVertexY = allocateOrExit<float>(vCount);
@@ -291,9 +289,11 @@ void DocSRF::getVertexColorRGB(VertexColorCode code, int &red, int &green, int &
         return;
     }
     const float *c = code == VertexColor::Convex ? convexColor : concaveColor;
-    red = curvatureChannel(c[0]);
-    green = curvatureChannel(c[1]);
-    blue = curvatureChannel(c[2]);
+    // Channels of 0..1 times 255, truncated; a channel set outside 0..1 is
+    // limited to 0..255.
+    red = lx::tableIndex(c[0], 255);
+    green = lx::tableIndex(c[1], 255);
+    blue = lx::tableIndex(c[2], 255);
 }
 
 void DocSRF::saveVertexColors()

@@ -69,7 +69,8 @@ public:
     static void triangleNormal(const float *p, const float *p1, const float *p2, float *normal);
     // Reads the X, Y and Z arrays of another .srf file with this mesh's type
     // and vertex count, all three of which must be in that file; returns
-    // name on success, else an empty string.
+    // name on success, else an empty string (a file refused keeps the set
+    // there was).
     QString loadSecondVertexSet(const QString &name);
 
     // Surface maps (docsmp.cpp, docsrf_colouring.cpp).

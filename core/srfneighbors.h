@@ -38,7 +38,8 @@ class SRFRingTable
 {
 public:
     explicit SRFRingTable(LargeBlock::Spare *spare = nullptr)
-        : m_values(nullptr, GiveBack{spare}), m_starts(LargeBlockAllocator<qint64>(spare))
+        : m_values(nullptr, GiveBack{LargeBlockAllocator<qint32>(spare)}),
+          m_starts(LargeBlockAllocator<qint64>(spare))
     {
     }
 
@@ -81,15 +82,13 @@ public:
     }
 
 private:
+    // The value block goes back the way it came: to the spare, if any.
     struct GiveBack
     {
-        LargeBlock::Spare *spare;
+        LargeBlockAllocator<qint32> blocks;
         void operator()(qint32 *block) const
         {
-            if (spare)
-                spare->keep(block);
-            else
-                LargeBlock::release(block);
+            LargeBlockAllocator<qint32>(blocks).deallocate(block, 0);
         }
     };
 
@@ -104,14 +103,7 @@ private:
         m_capacity = capacity;
     }
 
-    qint32 *allocateValues(std::size_t n)
-    {
-        LargeBlock::Spare *spare = m_values.get_deleter().spare;
-        qint32 *values =
-            spare ? spare->allocateArray<qint32>(n) : LargeBlock::allocateArray<qint32>(n);
-        if (!values) throw std::bad_alloc();
-        return values;
-    }
+    qint32 *allocateValues(std::size_t n) { return m_values.get_deleter().blocks.allocate(n); }
 
     std::unique_ptr<qint32[], GiveBack> m_values;
     std::size_t m_capacity = 0;

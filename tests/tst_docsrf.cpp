@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -55,6 +56,7 @@ private slots:
     void edgeStatistics();
     void colourDecoder_data();
     void colourDecoder();
+    void fileColoursLimitedToUnit();
     void saveAndRestoreColours();
     void secondVertexSet_data();
     void secondVertexSet();
@@ -360,6 +362,24 @@ void TestDocSRF::colourDecoder()
     int r = -1, g = -1, b = -1;
     doc.getVertexColorRGB(code, r, g, b);
     QCOMPARE((QList<int>{r, g, b}), rgb);
+}
+
+// The curvature colours come from the file: each channel is kept within
+// 0..1, so that the decoder and the view draw the same colour.
+void TestDocSRF::fileColoursLimitedToUnit()
+{
+    SrfContent s = tetrahedron();
+    const float convex[3] = {1.5f, -0.5f, float(qQNaN())};
+    const float concave[3] = {1e30f, -float(qInf()), 0.25f};
+    std::copy(convex, convex + 3, s.convexColor);
+    std::copy(concave, concave + 3, s.concaveColor);
+    LXSTCore core;
+    DocSRF doc(&core);
+    QVERIFY(doc.load(write(writeSrf(s))));
+    QCOMPARE((QList<float>{doc.convexColor[0], doc.convexColor[1], doc.convexColor[2]}),
+             (QList<float>{1.0f, 0.0f, 0.0f}));
+    QCOMPARE((QList<float>{doc.concaveColor[0], doc.concaveColor[1], doc.concaveColor[2]}),
+             (QList<float>{1.0f, 0.0f, 0.25f}));
 }
 
 // The first call saves the codes as read, every later call restores them.
