@@ -1,6 +1,7 @@
 #include "docvmp.h"
 #include "docvmr.h"
 #include "fixturefolder.h"
+#include "heapmeter.h"
 #include "lxstcore.h"
 #include "tst_volumemapfixtures.h"
 #include "vmpmap.h"
@@ -10,36 +11,8 @@
 #include <QBuffer>
 #include <QTest>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
-
-namespace {
-
-// The bytes asked for through operator new while counting is on: the
-// objects a reader makes, its maps among them.
-std::atomic<bool> countingAllocations{false};
-std::atomic<qint64> bytesAskedFor{0};
-
-} // namespace
-
-void *operator new(std::size_t bytes)
-{
-    if (countingAllocations.load(std::memory_order_relaxed)) bytesAskedFor += qint64(bytes);
-    if (void *p = std::malloc(bytes ? bytes : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -358,8 +331,11 @@ void TestDocVMP::refusedFilesMakeNoMaps_data()
 
 // A file that is refused costs no more than its bytes: its counts are
 // checked against what the file holds, and the whole file against the
-// volume, before any map is made (twenty map objects would ask for many
-// times the 408 bytes of the file).
+// volume, before anything the count implies is made (twenty maps, their
+// list and selection and their values take many times the 408 bytes of the
+// file). Every heap block counts, whoever asks for it; what any read takes
+// (the cursor's window, the device's buffer) is measured on the same bytes
+// with no maps, which are refused at the first check after the version.
 void TestDocVMP::refusedFilesMakeNoMaps()
 {
     QFETCH(QByteArray, bytes);
@@ -367,25 +343,49 @@ void TestDocVMP::refusedFilesMakeNoMaps()
     LXSTCore core;
     DocVMR volume(&core);
     setUpVolume(volume, 12, 10, 8);
-    DocVMP set(&volume);
-    QBuffer buffer(&bytes);
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
-    bytesAskedFor = 0;
-    countingAllocations = true;
-    const int result = set.read(&buffer, QStringLiteral("hostile.vmp"));
-    countingAllocations = false;
-    QCOMPARE(result, 0);
-    QVERIFY(set.maps.isEmpty());
-    QVERIFY2(bytesAskedFor <= bytes.size(),
-             qPrintable(QStringLiteral("%1 bytes asked for by a file of %2")
-                            .arg(bytesAskedFor.load())
-                            .arg(bytes.size())));
+    // Reads the bytes from memory into a new set; the heap's peak during the
+    // read, the result and the maps left.
+    struct Read
+    {
+        qint64 peak = -1;
+        int result = -1;
+        qsizetype maps = -1;
+    };
+    auto read = [&volume](QByteArray file) {
+        Read r;
+        DocVMP set(&volume);
+        QBuffer buffer(&file);
+        if (!buffer.open(QIODevice::ReadOnly)) return r;
+        const qint64 start = HeapMeter::startPeak();
+        r.result = set.read(&buffer, QStringLiteral("hostile.vmp"));
+        r.peak = HeapMeter::peakSince(start);
+        r.maps = set.maps.size();
+        return r;
+    };
+    QByteArray noMaps = bytes;
+    noMaps.replace(2, 2, le16(0));
+    read(noMaps); // what the program's first read sets up for good is left out
+    const Read baseline = read(noMaps);
+    QCOMPARE(baseline.result, 0);
+    QCOMPARE(baseline.maps, 0);
+    const qint64 bound = baseline.peak + bytes.size();
 
-    // The same file for the volume it fits loads all its maps.
-    VmpContent fitting = twentySmallMaps();
-    DocVMP accepted(&volume);
-    QCOMPARE(accepted.load(write(writeVmp(fitting))), 1);
-    QCOMPARE(accepted.maps.size(), 20);
+    const Read refused = read(bytes);
+    QCOMPARE(refused.result, 0);
+    QCOMPARE(refused.maps, 0);
+    QVERIFY2(refused.peak <= bound,
+             qPrintable(QStringLiteral("%1 bytes at the peak for a file of %2, %3 without maps")
+                            .arg(refused.peak)
+                            .arg(bytes.size())
+                            .arg(baseline.peak)));
+
+    // The same file for the volume it fits loads all its maps, and what they
+    // take is beyond the bound: a reader that made them before its checks
+    // would be caught.
+    const Read accepted = read(writeVmp(twentySmallMaps()));
+    QCOMPARE(accepted.result, 1);
+    QCOMPARE(accepted.maps, 20);
+    QVERIFY2(accepted.peak > bound, qPrintable(QString::number(accepted.peak)));
 }
 
 // The volume's loader replaces the display set only with a file it reads:
