@@ -13,6 +13,7 @@
 #include "fixturefolder.h"
 #include "lumiviewer.h"
 #include "lxpropertybrowser.h"
+#include "lxstpeerrecord.h"
 #include "smpwriter.h"
 #include "srfwriter.h"
 #include "tst_meshfixtures.h"
@@ -23,10 +24,8 @@
 #include "vmrwriter.h"
 
 #include <QAction>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QGuiApplication>
 #include <QListWidget>
 #include <QProcess>
 #include <QStackedWidget>
@@ -36,16 +35,6 @@
 #include <memory>
 
 namespace {
-
-bool waitForFile(const QString &path, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!QFile::exists(path)) {
-        if (deadline.hasExpired()) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 QStringList valuesOf(const QList<LxProperty *> &rows)
 {
@@ -169,7 +158,7 @@ void TestFailedLoads::initTestCase()
     m_peer->start(QStringLiteral(LX_PEER_PROGRAM),
                   {"--title", " Lumivox Studio test", "--out", m_out, "--started", started});
     QVERIFY(m_peer->waitForStarted(10000));
-    QVERIFY(waitForFile(started, 10000));
+    QVERIFY(waitForFile(started));
 }
 
 void TestFailedLoads::cleanupTestCase()
@@ -224,29 +213,29 @@ int TestFailedLoads::inspect(const QString &name)
 
 QStringList TestFailedLoads::handOff()
 {
-    m_window->loadInLXAction->trigger();
     // A hand-off runs in the event loop under the wait cursor; a click while
     // one is under way does nothing. The stand-in records a message before
     // it takes it, and its record holds every message received so far.
-    if (!QTest::qWaitFor([] { return !QGuiApplication::overrideCursor(); }, 20000))
-        return {QStringLiteral("hand-off never ended")};
-    QFile file(m_out);
-    if (!file.exists()) return {};
-    if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("unreadable record")};
-    QList<QStringList> messages;
-    while (!file.atEnd()) {
-        const QList<QByteArray> numbers = file.readLine().trimmed().split(' ');
-        const QByteArray data = file.read(numbers.value(3).toInt());
-        QStringList paths;
-        for (int slot = 0; slot < numbers.value(0).toInt() && data.size() == 1539; ++slot)
-            paths << QString::fromLatin1(data.mid(slot * 513, 513).constData());
-        messages << paths;
-    }
+    if (!handOffWith(m_window->loadInLXAction)) return {QStringLiteral("hand-off never ended")};
+    QList<Received> messages;
+    if (QFile::exists(m_out) && !readAllReceived(m_out, &messages))
+        return {QStringLiteral("unreadable record")};
     const int sent = int(messages.size()) - m_messagesSeen;
     m_messagesSeen = int(messages.size());
     if (sent == 0) return {};
     if (sent > 1) return {QStringLiteral("%1 messages").arg(sent)};
-    return messages.last();
+    // The paths in the message's first slots, and nothing else in its block.
+    const Received &last = messages.last();
+    if (last.count > quint32(PeerBlockBytes / PeerSlotBytes))
+        return {QStringLiteral("%1 paths").arg(last.count)};
+    QList<QByteArray> latin1;
+    QStringList paths;
+    for (quint32 slot = 0; slot < last.count; ++slot) {
+        latin1 << QByteArray(last.data.mid(slot * PeerSlotBytes, PeerSlotBytes).constData());
+        paths << QString::fromLatin1(latin1.last());
+    }
+    if (last.data != expectedBlock(latin1)) return {QStringLiteral("block not as expected")};
+    return paths;
 }
 
 void TestFailedLoads::actOn(QWidget *view, const QList<int> &keys)

@@ -4,12 +4,12 @@
 #include "coverflowbrowser.h"
 #include "fixturefolder.h"
 #include "lumiviewer.h"
+#include "lxstpeerrecord.h"
 #include "tst_meshfixtures.h"
 #include "vmrwriter.h"
 
 #include <QAction>
 #include <QCursor>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QPointer>
@@ -32,25 +32,6 @@ struct PeerStart
     QStringList arguments;
 };
 
-// What a peer received: the message's three numbers and the data it took.
-struct Received
-{
-    quint32 count = 0;
-    quint32 sender = 0;
-    quint32 size = 0;
-    QByteArray data;
-};
-
-bool waitForFile(const QString &path, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!QFile::exists(path)) {
-        if (deadline.hasExpired()) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 bool readPeerStart(const QString &path, PeerStart *start)
 {
     QFile file(path);
@@ -62,36 +43,6 @@ bool readPeerStart(const QString &path, PeerStart *start)
     start->workingFolder = lines[2];
     start->arguments = lines.mid(4, lines[3].toInt());
     return start->pid > 0;
-}
-
-// Every message a peer received, in order; false when its file is missing or
-// cut short.
-bool readAllReceived(const QString &path, QList<Received> *all)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    all->clear();
-    while (!file.atEnd()) {
-        const QList<QByteArray> numbers = file.readLine().trimmed().split(' ');
-        if (numbers.size() != 4) return false;
-        Received received;
-        received.count = numbers[0].toUInt();
-        received.sender = numbers[1].toUInt();
-        received.size = numbers[2].toUInt();
-        received.data = file.read(numbers[3].toInt());
-        if (received.data.size() != numbers[3].toInt()) return false;
-        all->append(received);
-    }
-    return true;
-}
-
-// The one message a peer received; false unless there was exactly one.
-bool readReceived(const QString &path, Received *received)
-{
-    QList<Received> all;
-    if (!readAllReceived(path, &all) || all.size() != 1) return false;
-    *received = all.first();
-    return true;
 }
 
 bool waitCursorOnShow()
@@ -132,15 +83,6 @@ private:
     QTimer m_timer;
 };
 
-// The block as the receiver must see it, built byte by byte.
-QByteArray expectedBlock(const QList<QByteArray> &paths)
-{
-    QByteArray block(1539, '\0');
-    for (int i = 0; i < paths.size(); ++i)
-        block.replace(i * 513, paths[i].size(), paths[i]);
-    return block;
-}
-
 } // namespace
 
 class TestHandOff : public QObject
@@ -180,7 +122,7 @@ private:
     // the "starts" record at each start and then runs as the peer
     // "launched"; returns the peer's start file.
     QString installProgram(bool inItsFolder);
-    bool handOff(int clicks = 1);
+    bool handOff(int clicks = 1) { return handOffWith(m_window->loadInLXAction, clicks); }
     // Checks that the peer received one message from the window carrying
     // these paths, or none when there are none.
     void checkReceived(const QString &peer, const QStringList &sent);
@@ -270,15 +212,6 @@ void TestHandOff::show(const QStringList &files, const QString &mode)
         m_window->imagesAction->trigger();
     else if (mode == QLatin1String("mri"))
         m_window->mriDataAction->trigger();
-}
-
-// "Load in LX" from the tool bar, clicked a number of times in a row, then
-// the event loop until the hand-off has ended (the wait cursor is gone).
-bool TestHandOff::handOff(int clicks)
-{
-    for (int i = 0; i < clicks; ++i)
-        m_window->loadInLXAction->trigger();
-    return QTest::qWaitFor([] { return !QGuiApplication::overrideCursor(); }, 20000);
 }
 
 void TestHandOff::checkReceived(const QString &peer, const QStringList &sent)
