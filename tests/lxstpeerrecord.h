@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
 
 // The block of paths a hand-off sends: three slots of 512 bytes and a NUL.
 constexpr int PeerSlotBytes = 513;
@@ -26,6 +27,18 @@ inline bool waitForFile(const QString &path, int timeoutMs = 10000)
     while (!QFile::exists(path)) {
         if (deadline.hasExpired()) return false;
         QTest::qWait(10);
+    }
+    return true;
+}
+
+// Waits until a file exists without running the event loop: no timer of
+// the window fires meanwhile.
+inline bool waitForFileBlocking(const QString &path, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!QFile::exists(path)) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(10);
     }
     return true;
 }

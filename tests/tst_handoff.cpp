@@ -427,7 +427,19 @@ void TestHandOff::programStartedWhenNoWindow()
 
     show({fixture(QStringLiteral("head.vmr"))}, mode);
     LiveWhileWaiting live(m_window);
-    QVERIFY(handOff(2));
+    // The viewer looks for the started program's window once, when its pause
+    // after the start has run out in the event loop. The test holds the loop
+    // until the program's window is up, so that the look finds it however
+    // long the start takes on this machine; then the second click, then the
+    // loop until the hand-off has ended.
+    m_window->loadInLXAction->trigger();
+    if (inItsFolder) {
+        QVERIFY(waitCursorOnShow());
+        QVERIFY(waitForFileBlocking(started));
+    }
+    m_window->loadInLXAction->trigger();
+    QCOMPARE(live.ticks, 0);
+    QVERIFY(waitForHandOffEnd());
 
     if (!inItsFolder) {
         QVERIFY(!QFile::exists(started));
@@ -435,10 +447,13 @@ void TestHandOff::programStartedWhenNoWindow()
         return;
     }
     PeerStart start;
-    QVERIFY(waitForFile(started));
     QVERIFY(readPeerStart(started, &start));
     QCOMPARE(start.workingFolder, folder);
     QCOMPARE(start.arguments, QStringList{QString()});
+    // The rest of the hand-off ran in the event loop under the wait cursor:
+    // no tick came while the test held the loop, and the tick timer, due
+    // before the pause's end, fires at least once when the loop runs again,
+    // even after a start that took longer than the pause.
     QVERIFY(live.ticks > 0);
     QFile startsLog(starts);
     QVERIFY(startsLog.open(QIODevice::ReadOnly));
@@ -505,7 +520,9 @@ void TestHandOff::sendsWhatWasOnShowAtTheClick()
     }
 
     // Until the test gives the event loop back, the pause after the start
-    // cannot end: all of this happens during it, however slow the machine.
+    // cannot end: all of this happens during it, however slow the machine,
+    // and the program's window is up before it ends, for the viewer looks
+    // for it only once.
     m_window->loadInLXAction->trigger();
     QVERIFY(waitCursorOnShow());
     if (meanwhile == QLatin1String("step")) {
@@ -524,9 +541,9 @@ void TestHandOff::sendsWhatWasOnShowAtTheClick()
     // All of it while the viewer still waits for the program's window.
     QVERIFY(waitCursorOnShow());
     QVERIFY(!QFile::exists(outOf(QStringLiteral("launched"))));
-    QVERIFY(QTest::qWaitFor([] { return !QGuiApplication::overrideCursor(); }, 20000));
+    QVERIFY(waitForFileBlocking(started));
+    QVERIFY(waitForHandOffEnd());
 
-    QVERIFY(waitForFile(started));
     for (QString &name : sent)
         name = folder + QLatin1Char('/') + name;
     checkReceived(QStringLiteral("launched"), sent);
