@@ -192,6 +192,18 @@ int overrideShape()
     return c ? int(c->shape()) : -1;
 }
 
+// Makes a folder with 300 subfolders that sort before "zz-favourite", and
+// that folder last; returns the favourite's path, or nothing when a folder
+// could not be made.
+QString crowdedFolder(const QDir &root, const QString &crowd)
+{
+    for (int i = 0; i < 300; ++i)
+        if (!root.mkpath(QStringLiteral("%1/f%2").arg(crowd).arg(i, 3, 10, QLatin1Char('0'))))
+            return {};
+    const QString favourite = root.filePath(crowd + QStringLiteral("/zz-favourite"));
+    return root.mkpath(favourite) ? favourite : QString();
+}
+
 } // namespace
 
 class TestBrowsing : public QObject
@@ -557,11 +569,8 @@ void TestBrowsing::missingFavouriteChangesNothing()
 // bottom, with the start of its name, though many folders came in above it.
 void TestBrowsing::treeScrollsToTheFavouriteOnceLoaded()
 {
-    QDir root(m_root.path());
-    for (int i = 0; i < 300; ++i)
-        QVERIFY(root.mkpath(QStringLiteral("crowd/f%1").arg(i, 3, 10, QLatin1Char('0'))));
-    const QString folder = path("crowd/zz-favourite");
-    QVERIFY(root.mkpath(folder));
+    const QString folder = crowdedFolder(QDir(m_root.path()), QStringLiteral("crowd"));
+    QVERIFY(!folder.isEmpty());
 
     // The tree indents the favourite by its depth, which is the depth of the
     // temporary folder and more: the tree is given room for that and for
@@ -619,17 +628,6 @@ QStringList branchOf(const QFileSystemModel *model, const QString &folder)
     return branch;
 }
 
-// Makes a folder with 300 subfolders that sort before "zz-favourite", and
-// that folder last; returns the favourite's path.
-QString crowdedFolder(const QDir &root, const QString &crowd)
-{
-    for (int i = 0; i < 300; ++i)
-        root.mkpath(QStringLiteral("%1/f%2").arg(crowd).arg(i, 3, 10, QLatin1Char('0')));
-    const QString favourite = root.filePath(crowd + QStringLiteral("/zz-favourite"));
-    root.mkpath(favourite);
-    return favourite;
-}
-
 } // namespace
 
 // Once every folder of its branch has loaded, the tree no longer follows the
@@ -645,6 +643,7 @@ void TestBrowsing::treeStopsFollowingOnceTheBranchLoaded()
     for (int i = 0; i < 3; ++i)
         deep += QLatin1Char('/') + longName.arg(i);
     const QString folder = crowdedFolder(root, deep);
+    QVERIFY(!folder.isEmpty());
     const QString crowd = QFileInfo(folder).path();
 
     auto w = openWindow();
@@ -699,6 +698,7 @@ void TestBrowsing::userTouchStopsTheTreeFollowing()
     // second's, so that there is room to scroll.
     const QString first = crowdedFolder(root, QStringLiteral("touch-%1-z").arg(tag));
     const QString second = crowdedFolder(root, QStringLiteral("touch-%1-a").arg(tag));
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
     const QString secondCrowd = QFileInfo(second).path();
 
     auto w = openWindow();
