@@ -191,12 +191,12 @@ void TestFailedLoads::open(const QString &folder, QAction *mode)
     // Only the views make thumbnails here.
     m_window->thumbnailTimer->stop();
     // Frames of one size whatever the panels hold.
-    for (QWidget *view : {static_cast<QWidget *>(m_window->imageViewer),
-                          static_cast<QWidget *>(m_window->meshViewer),
-                          static_cast<QWidget *>(m_window->volumeViewer),
-                          static_cast<QWidget *>(m_window->rawMRIViewer)})
+    const QList<QWidget *> views = {m_window->imageViewer, m_window->meshViewer,
+                                    m_window->volumeViewer, m_window->rawMRIViewer};
+    for (QWidget *view : views)
         view->setFixedSize(400, 300);
-    QTest::qWait(20);
+    for (QWidget *view : views)
+        QTRY_COMPARE(view->size(), QSize(400, 300));
 }
 
 int TestFailedLoads::inspect(const QString &name)
@@ -255,7 +255,10 @@ void TestFailedLoads::actOn(QWidget *view, const QList<int> &keys)
     for (int key : keys)
         QTest::keyClick(view, Qt::Key(key));
     QTest::keyClick(view, Qt::Key_U);
-    QTest::qWait(300);
+    // Nothing to wait for: the timers the input could have started (the
+    // mesh view's thumbnail after its delay among them) run out meanwhile,
+    // so that the checks after show that none of them did anything.
+    QTest::qWait(qMax(300, 2 * m_window->meshViewer->thumbnailDelay));
 }
 
 void TestFailedLoads::checkNothingOnShow(OGLViewerBase *view, QRgb background, const QString &line)
@@ -339,7 +342,10 @@ void TestFailedLoads::unreadableMesh()
     QVERIFY(!meshRows.contains(QString()));
     QCOMPARE(w->mapsList->count(), 1);
     QCOMPARE(handOff(), (QStringList{suite("head.vmr"), suite("brain.srf")}));
-    QTest::qWait(2 * view->thumbnailDelay);
+    // The view hands its frame over as the cover's thumbnail a moment after
+    // the load.
+    QTRY_VERIFY(!view->grabbingThumbnail);
+    QCOMPARE(strip->thumbnailState.at(good), 1);
     const qint64 goodThumbnail = strip->coverImages.at(good).cacheKey();
 
     const int bad = inspect("broken.srf");
@@ -491,7 +497,8 @@ void TestFailedLoads::suiteFolderWithoutSuiteFiles()
     inspect("head.vmr");
     const QImage volumeShown = volume->grabFramebuffer();
     inspect("brain.srf");
-    QTest::qWait(2 * mesh->thumbnailDelay);
+    // Once the view has handed its frame over as the cover's thumbnail.
+    QTRY_VERIFY(!mesh->grabbingThumbnail);
     const QImage meshShown = mesh->grabFramebuffer();
     inspect(lastShown);
     OGLViewerBase *onShow = lastShown == "brain.srf" ? static_cast<OGLViewerBase *>(mesh) : volume;
