@@ -91,8 +91,8 @@ private slots:
     void truncatedHead();
     void unreadableMesh();
     void meshPageSendsNothingWithoutVolumeOnShow();
-    void emptySlice();
-    void damagedPicture();
+    void unreadablePlanarFile_data();
+    void unreadablePlanarFile();
 
     void suiteFolderWithoutSuiteFiles_data();
     void suiteFolderWithoutSuiteFiles();
@@ -388,75 +388,64 @@ void TestFailedLoads::meshPageSendsNothingWithoutVolumeOnShow()
     QCOMPARE(handOff(), (QStringList{suite("head.vmr"), suite("brain.srf")}));
 }
 
-// An empty DICOM file after a good slice: the view shows only the file's
-// name, the 23 header rows are empty, and the input and the key U act on
-// nothing; the good slice then shows as before.
-void TestFailedLoads::emptySlice()
+// An empty DICOM file after a good slice, a damaged picture after a good
+// one: the view shows only the file's name, the 23 header rows or the size
+// rows are empty, and the input and the key U act on nothing; the good file
+// then shows as before.
+void TestFailedLoads::unreadablePlanarFile_data()
 {
-    open(m_dir.filePath("raw"), m_window->mriDataAction);
-    LumiViewer *w = m_window.get();
-    RawMRIDataOGLViewer *view = w->rawMRIViewer;
-    CoverFlowBrowser *strip = w->coverFlowBrowser;
-
-    const int good = inspect("a.dcm");
-    QVERIFY(view->hasDocument());
-    const QImage shown = view->grabFramebuffer();
-    const QStringList header = valuesOf(w->dicomHeaderProperties);
-    QCOMPARE(header.at(0), QStringLiteral("64"));
-    const qint64 goodThumbnail = strip->coverImages.at(good).cacheKey();
-
-    const int bad = inspect("b.dcm");
-    checkNothingOnShow(view, qRgb(12, 12, 12), unreadable("b.dcm"));
-    QCOMPARE(valuesOf(w->dicomHeaderProperties), QStringList(23, QString()));
-    QCOMPARE(w->dicomNameProperty->value().toString(), QStringLiteral("b.dcm"));
-
-    actOn(view, {Qt::Key_N});
-    QCOMPARE(view->zoom, 1.0);
-    QCOMPARE(view->panX, 0.0);
-    QVERIFY(!view->nativePixelSize);
-    checkNothingOnShow(view, qRgb(12, 12, 12), unreadable("b.dcm"));
-    QCOMPARE(strip->thumbnailState.at(bad), 0);
-    QCOMPARE(strip->coverImages.at(good).cacheKey(), goodThumbnail);
-
-    inspect("a.dcm");
-    QVERIFY(view->hasDocument());
-    QCOMPARE(view->grabFramebuffer(), shown);
-    QCOMPARE(valuesOf(w->dicomHeaderProperties), header);
+    QTest::addColumn<bool>("pictures");
+    QTest::addColumn<QString>("good");
+    QTest::addColumn<QString>("bad");
+    QTest::addColumn<QStringList>("goodRows"); // the first rows of the good file
+    QTest::newRow("empty slice") << false << QStringLiteral("a.dcm") << QStringLiteral("b.dcm")
+                                 << QStringList{"64"};
+    QTest::newRow("damaged picture")
+        << true << QStringLiteral("a.png") << QStringLiteral("b.png") << QStringList{"64", "48"};
 }
 
-// A damaged picture after a good one: the view shows only the file's name,
-// the size rows are empty, and the input and the key U act on nothing; the
-// good picture then shows as before.
-void TestFailedLoads::damagedPicture()
+void TestFailedLoads::unreadablePlanarFile()
 {
-    open(m_dir.filePath("pictures"), m_window->imagesAction);
+    QFETCH(bool, pictures);
+    QFETCH(QString, good);
+    QFETCH(QString, bad);
+    QFETCH(QStringList, goodRows);
     LumiViewer *w = m_window.get();
-    ImageOGLViewer *view = w->imageViewer;
-    const QList<LxProperty *> rows = {w->imageWidthProperty, w->imageHeightProperty};
+    PlanarOGLViewer *view = pictures ? static_cast<PlanarOGLViewer *>(w->imageViewer)
+                                     : static_cast<PlanarOGLViewer *>(w->rawMRIViewer);
+    const QRgb background = pictures ? qRgb(0, 0, 0) : qRgb(12, 12, 12);
+    const QList<LxProperty *> rows =
+        pictures ? QList<LxProperty *>{w->imageWidthProperty, w->imageHeightProperty}
+                 : w->dicomHeaderProperties;
+    LxProperty *nameRow = pictures ? w->imageNameProperty : w->dicomNameProperty;
     CoverFlowBrowser *strip = w->coverFlowBrowser;
+    open(m_dir.filePath(pictures ? "pictures" : "raw"),
+         pictures ? w->imagesAction : w->mriDataAction);
 
-    const int good = inspect("a.png");
+    const int goodIndex = inspect(good);
     QVERIFY(view->hasDocument());
     const QImage shown = view->grabFramebuffer();
-    QCOMPARE(valuesOf(rows), (QStringList{"64", "48"}));
-    const qint64 goodThumbnail = strip->coverImages.at(good).cacheKey();
+    const QStringList shownRows = valuesOf(rows);
+    QCOMPARE(shownRows.mid(0, goodRows.size()), goodRows);
+    const qint64 goodThumbnail = strip->coverImages.at(goodIndex).cacheKey();
 
-    const int bad = inspect("b.png");
-    checkNothingOnShow(view, qRgb(0, 0, 0), unreadable("b.png"));
-    QCOMPARE(valuesOf(rows), QStringList(2, QString()));
+    const int badIndex = inspect(bad);
+    checkNothingOnShow(view, background, unreadable(bad));
+    QCOMPARE(valuesOf(rows), QStringList(pictures ? 2 : 23, QString()));
+    QCOMPARE(nameRow->value().toString(), bad);
 
     actOn(view, {Qt::Key_N});
     QCOMPARE(view->zoom, 1.0);
     QCOMPARE(view->panX, 0.0);
     QVERIFY(!view->nativePixelSize);
-    checkNothingOnShow(view, qRgb(0, 0, 0), unreadable("b.png"));
-    QCOMPARE(strip->thumbnailState.at(bad), 0);
-    QCOMPARE(strip->coverImages.at(good).cacheKey(), goodThumbnail);
+    checkNothingOnShow(view, background, unreadable(bad));
+    QCOMPARE(strip->thumbnailState.at(badIndex), 0);
+    QCOMPARE(strip->coverImages.at(goodIndex).cacheKey(), goodThumbnail);
 
-    inspect("a.png");
+    inspect(good);
     QVERIFY(view->hasDocument());
     QCOMPARE(view->grabFramebuffer(), shown);
-    QCOMPARE(valuesOf(rows), (QStringList{"64", "48"}));
+    QCOMPARE(valuesOf(rows), shownRows);
 }
 
 // The suite's files, then a folder without any, opened in the tree in the
