@@ -32,6 +32,13 @@ inline QByteArray pngChunk(const char *type, const QByteArray &data)
     return pngBigEndian32(quint32(data.size())) + body + pngBigEndian32(pngCrc32(body));
 }
 
+// A file with the PNG signature and text after it: a picture file that no
+// reader can decode.
+inline QByteArray damagedPng()
+{
+    return QByteArray("\x89PNG\r\n\x1a\nnot really a picture", 28);
+}
+
 // An 8-bit RGBA PNG of the given size whose pixel data is idat as it stands.
 inline QByteArray pngWithPixelData(quint32 width, quint32 height, const QByteArray &idat)
 {

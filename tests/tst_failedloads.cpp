@@ -11,9 +11,11 @@
 #include "coverflowbrowser.h"
 #include "dicomwriter.h"
 #include "fixturefolder.h"
+#include "guichecks.h"
 #include "lumiviewer.h"
 #include "lxpropertybrowser.h"
 #include "lxstpeerrecord.h"
+#include "pngbytes.h"
 #include "smpwriter.h"
 #include "srfwriter.h"
 #include "tst_meshfixtures.h"
@@ -33,51 +35,6 @@
 #include <QWheelEvent>
 
 #include <memory>
-
-namespace {
-
-QStringList valuesOf(const QList<LxProperty *> &rows)
-{
-    QStringList values;
-    for (const LxProperty *row : rows)
-        values << row->value().toString();
-    return values;
-}
-
-// Empty when the frame holds nothing but the background (read back opaque),
-// except in a band across its middle where the view draws its line, which
-// stands out from the background; else what breaks that.
-QString nothingOnShowIn(const QImage &frame, QRgb background)
-{
-    const int middle = frame.height() / 2;
-    bool lineDrawn = false;
-    for (int y = 0; y < frame.height(); ++y) {
-        for (int x = 0; x < frame.width(); ++x) {
-            const QRgb pixel = frame.pixel(x, y);
-            if (pixel == background) continue;
-            if (qAbs(y - middle) <= 20) {
-                lineDrawn = lineDrawn || qAbs(qGray(pixel) - qGray(background)) >= 96;
-                continue;
-            }
-            return QStringLiteral("%1 at %2,%3").arg(pixel, 8, 16, QLatin1Char('0')).arg(x).arg(y);
-        }
-    }
-    return lineDrawn ? QString() : QStringLiteral("no line drawn");
-}
-
-// A picture of four coloured quarters.
-QImage quarters(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y,
-                           y < h / 2 ? (x < w / 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
-                                     : (x < w / 2 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
-    return image;
-}
-
-} // namespace
 
 class TestFailedLoads : public QObject
 {
@@ -147,8 +104,8 @@ void TestFailedLoads::initTestCase()
                 writeDicom(dicomSlice(64, 64, syntheticHeadSlice(64, 600), false, true, true)));
     m_dir.write("raw/b.dcm", QByteArray());
 
-    QVERIFY(quarters(64, 48).save(m_dir.filePath("pictures/a.png")));
-    m_dir.write("pictures/b.png", QByteArray("\x89PNG\r\n\x1a\nnot really a picture", 28));
+    QVERIFY(quadrants(64, 48).save(m_dir.filePath("pictures/a.png")));
+    m_dir.write("pictures/b.png", damagedPng());
 
     // The stand-in of the full application, with its window on the display.
     m_out = m_dir.filePath("peer.out");
@@ -293,7 +250,7 @@ void TestFailedLoads::truncatedHead()
     const qint64 goodThumbnail = strip->coverImages.at(good).cacheKey();
 
     const int bad = inspect("truncated.vmr");
-    QCOMPARE(w->lxNameProperty->value().toString(), QStringLiteral("truncated.vmr"));
+    QCOMPARE(valueOf(w->lxNameProperty), QStringLiteral("truncated.vmr"));
     checkNothingOnShow(view, qRgb(12, 12, 12), unreadable("truncated.vmr"));
     QCOMPARE(valuesOf(rows), QStringList(4, QString()));
     QCOMPARE(w->vmrXProperty->propertyName(), QStringLiteral("X"));
@@ -432,7 +389,7 @@ void TestFailedLoads::unreadablePlanarFile()
     const int badIndex = inspect(bad);
     checkNothingOnShow(view, background, unreadable(bad));
     QCOMPARE(valuesOf(rows), QStringList(pictures ? 2 : 23, QString()));
-    QCOMPARE(nameRow->value().toString(), bad);
+    QCOMPARE(valueOf(nameRow), bad);
 
     actOn(view, {Qt::Key_N});
     QCOMPARE(view->zoom, 1.0);
@@ -520,7 +477,7 @@ void TestFailedLoads::suiteFolderWithoutSuiteFiles()
     QCOMPARE(w->viewerStack->currentWidget(), mesh);
     QVERIFY(mesh->hasDocument());
     QVERIFY(!volume->hasDocument());
-    QCOMPARE(w->lxNameProperty->value().toString(), QStringLiteral("brain.srf"));
+    QCOMPARE(valueOf(w->lxNameProperty), QStringLiteral("brain.srf"));
     QCOMPARE(handOff(), QStringList());
     inspect("head.vmr");
     QCOMPARE(volume->grabFramebuffer(), volumeShown);

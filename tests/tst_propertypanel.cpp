@@ -6,6 +6,7 @@
 #include "coverflowbrowser.h"
 #include "dicomwriter.h"
 #include "docrawdata.h"
+#include "guichecks.h"
 #include "lumiviewer.h"
 #include "lxpropertybrowser.h"
 #include "lxstinterfaces.h"
@@ -30,19 +31,6 @@
 #include <memory>
 
 namespace {
-
-QString valueOf(const LxProperty *row)
-{
-    return row->value().toString();
-}
-
-QStringList valuesOf(const QList<LxProperty *> &rows)
-{
-    QStringList values;
-    for (const LxProperty *row : rows)
-        values << valueOf(row);
-    return values;
-}
 
 // A closed tetrahedron with edges 1, 1, 1 and three of sqrt(2).
 SrfContent tetrahedron(int meshType)

@@ -8,6 +8,7 @@
 #include "coverflowbrowser.h"
 #include "dicomwriter.h"
 #include "exiffixtures.h"
+#include "guichecks.h"
 #include "lumiviewer.h"
 #include "srfwriter.h"
 #include "storefiles.h"
@@ -33,20 +34,6 @@
 using namespace exiffixture;
 
 namespace {
-
-// Red, green / blue, white quadrants.
-QImage quadrants(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool right = x >= w / 2, bottom = y >= h / 2;
-            img.setPixel(x, y,
-                         !bottom ? (right ? qRgb(0, 255, 0) : qRgb(255, 0, 0))
-                                 : (right ? qRgb(255, 255, 255) : qRgb(0, 0, 255)));
-        }
-    return img;
-}
 
 // Black and white checks of side cell.
 QImage checks(int w, int h, int cell)
@@ -152,10 +139,10 @@ void TestThumbnails::initTestCase()
     write("shapes/checks4.jpg", plainJpeg(checks(1024, 768, 4)));
     write("shapes/checks9.jpg", plainJpeg(checks(1200, 900, 9)));
     write("shapes/checks23.jpg", plainJpeg(checks(3000, 2000, 23)));
-    write("shapes/corrupt.png", QByteArray("\x89PNG\r\n\x1a\nnot really a picture", 28));
+    write("shapes/corrupt.png", damagedPng());
 
     QVERIFY(quadrants(400, 300).save(path("pics/a.png")));
-    write("pics/b.png", QByteArray("\x89PNG\r\n\x1a\nnot really a picture", 28));
+    write("pics/b.png", damagedPng());
     write("pics/c.jpg", withSegments(plainJpeg(quadrants(400, 300)), orientationSegment(6)));
 
     QVector<qint16> pixels(64 * 64);

@@ -2,6 +2,7 @@
 
 #include "browsingmode.h"
 #include "coverflowbrowser.h"
+#include "guichecks.h"
 #include "lumiviewer.h"
 #include "lxpiemenu.h"
 #include "viewers/oglviewerbase.h"
@@ -615,16 +616,8 @@ void TestViewerBase::nothingOnShowLeavesInputAlone()
     QCOMPARE(view->nothingOnShowText(), QStringLiteral("bad.vmr could not be read"));
     QCOMPARE(view->drops, 1);
     QCOMPARE(view->inspectedCover.index, -1);
-    const QImage frame = view->grabFramebuffer();
-    int drawn = 0;
-    for (int y = 0; y < frame.height(); ++y) {
-        for (int x = 0; x < frame.width(); ++x) {
-            if (frame.pixel(x, y) == qRgb(12, 12, 12)) continue;
-            QVERIFY2(qAbs(y - frame.height() / 2) < 20, qPrintable(QString("%1,%2").arg(x).arg(y)));
-            ++drawn;
-        }
-    }
-    QVERIFY(drawn > 0);
+    const QString shown = nothingOnShowIn(view->grabFramebuffer(), qRgb(12, 12, 12));
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(50, 50));
     QTest::mousePress(view.get(), Qt::RightButton, {}, QPoint(60, 60));

@@ -5,6 +5,7 @@
 #include "coverflowbrowser.h"
 #include "exiffixtures.h"
 #include "gifwriter.h"
+#include "guichecks.h"
 #include "lumiviewer.h"
 #include "viewers/imageoglviewer.h"
 
@@ -24,20 +25,6 @@ qint64 fakeNow = 0;
 qint64 fakeClock()
 {
     return fakeNow;
-}
-
-// Red, green / blue, white quadrants.
-QImage quadrants(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool right = x >= w / 2, bottom = y >= h / 2;
-            QRgb c = !bottom ? (right ? qRgb(0, 255, 0) : qRgb(255, 0, 0))
-                             : (right ? qRgb(255, 255, 255) : qRgb(0, 0, 255));
-            img.setPixel(x, y, c);
-        }
-    return img;
 }
 
 QString colourName(QRgb c)
@@ -129,7 +116,7 @@ void TestViewerPicture::initTestCase()
     QVERIFY(quadrants(20, 40).save(file("tall.png")));
     QVERIFY(quadrants(64, 48).save(file("edges.png")));
     QVERIFY(writeGif(wide, file("wide.gif")));
-    writeFile("corrupt.png", QByteArray("\x89PNG\r\n\x1a\nnot really a picture", 28));
+    writeFile("corrupt.png", damagedPng());
     writeFile("huge.png", hugePng());
     QImage dot(1, 1, QImage::Format_RGB32);
     dot.fill(Qt::red);
