@@ -240,16 +240,22 @@ void TestThumbnails::reducedDecodeLooksLikeAFullOne_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<double>("largestMeanDifference");
-    QTest::newRow("quadrants") << "large.jpg" << 2.0;
-    QTest::newRow("checks of one thumbnail pixel") << "checks4.jpg" << 6.0;
-    QTest::newRow("checks of about two thumbnail pixels") << "checks9.jpg" << 6.0;
-    QTest::newRow("checks of about two thumbnail pixels, 6 megapixels") << "checks23.jpg" << 6.0;
+    // Detail from pixel to pixel in the full decode's thumbnail (a mean
+    // difference of grey above 20 between neighbours), which the reduced
+    // decode must keep.
+    QTest::addColumn<bool>("fineDetail");
+    QTest::newRow("quadrants") << "large.jpg" << 2.0 << false;
+    QTest::newRow("checks of one thumbnail pixel") << "checks4.jpg" << 6.0 << true;
+    QTest::newRow("checks of about two thumbnail pixels") << "checks9.jpg" << 6.0 << true;
+    QTest::newRow("checks of about two thumbnail pixels, 6 megapixels")
+        << "checks23.jpg" << 6.0 << true;
 }
 
 void TestThumbnails::reducedDecodeLooksLikeAFullOne()
 {
     QFETCH(QString, name);
     QFETCH(double, largestMeanDifference);
+    QFETCH(bool, fineDetail);
     const QString file = path("shapes/" + name);
     QVERIFY(QImageReader(file).supportsOption(QImageIOHandler::ScaledSize));
     const QImage reduced = ThumbnailPictures::fromFile(file, nullptr);
@@ -269,7 +275,8 @@ void TestThumbnails::reducedDecodeLooksLikeAFullOne()
     QVERIFY2(mean < largestMeanDifference, qPrintable(QString::number(mean)));
     // Fine detail keeps its contrast from pixel to pixel.
     const double sharp = sharpness(reduced), fullSharp = sharpness(full);
-    if (fullSharp > 20)
+    QVERIFY2((fullSharp > 20) == fineDetail, qPrintable(QString::number(fullSharp)));
+    if (fineDetail)
         QVERIFY2(sharp > 0.9 * fullSharp,
                  qPrintable(QString("%1, full decode %2").arg(sharp).arg(fullSharp)));
 }
