@@ -7,6 +7,7 @@
 #include "coverflowbrowser.h"
 #include "docvmp.h"
 #include "docvmr.h"
+#include "fixturefolder.h"
 #include "lumiviewer.h"
 #include "lxstinterfaces.h"
 #include "viewers/meshoglviewer.h"
@@ -68,12 +69,6 @@ int differingPixels(const QImage &a, const QImage &b)
     return count;
 }
 
-void touch(const QString &path)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-}
-
 } // namespace
 
 class TestKeyFilter : public QObject
@@ -96,7 +91,7 @@ private:
     void type(LumiViewer &w, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     QString path(const char *relative) const { return m_root.filePath(relative); }
 
-    QTemporaryDir m_root;
+    FixtureFolder m_root;
 };
 
 void TestKeyFilter::initTestCase()
@@ -108,14 +103,10 @@ void TestKeyFilter::initTestCase()
     // The picture gives the strip a cover in picture mode too.
     for (const char *file : {"strip/s1.vmr", "strip/s2.vmr", "strip/s3.vmr", "strip/s4.vmr",
                              "strip/p.png", "fav1/f.vmr", "fav2/g.vmr", "fav2/h.vmr", "tree/t.vmr"})
-        touch(root.filePath(file));
+        m_root.write(file, QByteArray());
     // A head and a map file over it, which the view can show.
-    QFile head(root.filePath("head/head.vmr"));
-    QVERIFY(head.open(QIODevice::WriteOnly));
-    head.write(writeVmr(syntheticHeadVolume(64)));
-    QFile maps(root.filePath("head/head.vmp"));
-    QVERIFY(maps.open(QIODevice::WriteOnly));
-    maps.write(writeVmp(sampleHeadVmp(64)));
+    m_root.write("head/head.vmr", writeVmr(syntheticHeadVolume(64)));
+    m_root.write("head/head.vmp", writeVmp(sampleHeadVmp(64)));
 }
 
 // A shown, active window on the folder "strip" with its second cover
